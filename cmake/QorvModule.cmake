@@ -1,0 +1,32 @@
+# qorv_module(NAME DEPS ...) makes the library qorv_NAME from every *.cpp of the
+# calling folder except *_test.cpp, *_fuzz.cpp and *_main.cpp, and one test
+# program per *_test.cpp, registered with ctest.  Files are found by pattern so
+# that adding a source or a test needs no edit here.
+set(QORV_FIXTURES_DIR ${PROJECT_SOURCE_DIR}/tests/fixtures)
+
+function(qorv_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER sources EXCLUDE REGEX "_(test|fuzz|main)\\.cpp$")
+  if(sources)
+    add_library(qorv_${name} STATIC ${sources})
+    target_include_directories(qorv_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(qorv_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(qorv_${name} INTERFACE)
+    target_include_directories(qorv_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(qorv_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  foreach(test_source ${tests})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    add_executable(${test_name} ${test_source})
+    target_link_libraries(${test_name} PRIVATE qorv_${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${test_name} PRIVATE
+      QORV_FIXTURES_DIR="${QORV_FIXTURES_DIR}"
+      QORV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      QORV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${test_name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endforeach()
+endfunction()
