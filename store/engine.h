@@ -1,0 +1,307 @@
+// Internals of the store engine shared by the read and write sides: the open
+// store (StoreBlock), its per-file descriptors, the page buffers with their
+// least-recently-used ring, the heap budget, the entry check, and the helpers
+// that move headers and pages between memory and the files.
+//
+// File layouts (all numbers little-endian, 32-bit signed unless stated):
+//   data file: slots of L bytes; slot 0 starts with the 21-byte data header
+//     0 deleted head, 4 deleted count, 8 slots used, 12 record length L,
+//     16 key count (32 bits written, low byte read), 20 update marker (byte).
+//   index file: rows of R = P(1) + ... + P(N) bytes; page p of index k is at
+//     p * R + Off(k).  Row 0 holds the 26-byte index headers at Off(k):
+//     0 free head, 4 free count, 8 pages used, 12 page size P, 16 root,
+//     20 duplicates (byte), 21 reserved (byte), 22 entry count.
+//   page: 0 item count (16 bits), 2 leftmost child, then items of K + 9 bytes:
+//     RecordRef, right child, key field (length byte + K characters).
+//   P = 62 * (K + 9) + 6.
+//
+// In memory every page is held "spread": items at a fixed stride of 39 bytes
+// whatever K, so that item i (1-based) is at 6 + (i - 1) * 39.  Pages are packed
+// back to K + 9 bytes per item only when written.
+//
+// Page buffers form a circular doubly linked ring.  The ring head is always the
+// least recently used node and the node after it the most recently used; a
+// fetch moves its node just after the head.  A hash map from (store, index,
+// page) to node makes the look-up O(1); it holds exactly the nodes that have an
+// owner.  Because at least 8 buffers exist, the PageBuffer pointers of the last
+// 8 distinct pages fetched stay valid; any older pointer may have been reused.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/status.h"
+#include "store/store.h"
+
+namespace store {
+
+// ---- Constants of the formats -------------------------------------------------
+
+inline constexpr uint32_t kCheckWord = 0x5152564Fu;  // set while a block is an open store
+inline constexpr int kMaxItems = 62;
+inline constexpr int kMinItems = 31;          // every page but the root holds at least this
+inline constexpr int kUnderflowItems = 30;    // a page with this many has underflowed
+inline constexpr int kItemStride = 39;        // spread item: ref 4, child 4, key field 31
+inline constexpr int kPageHeaderBytes = 6;    // item count 2, leftmost child 4
+inline constexpr int kPageBufferBytes = 2436; // spread page incl. 8 spare bytes (and back pointer)
+inline constexpr int kMaxCursorDepth = 8;
+inline constexpr int kDataHeaderBytes = 21;
+inline constexpr int kIndexHeaderBytes = 26;
+inline constexpr int kUpdateMarkerOffset = 20;
+inline constexpr int32_t kEndOfChain = -1;
+inline constexpr int32_t kNoChainRepair = -2;
+
+// Heap costs, each rounded up to a multiple of 8 as the allocator would.
+inline constexpr int64_t kBufferCost = 2440;
+inline constexpr int64_t kNodeCost = 32;
+inline constexpr int64_t kOpenListElementCost = 8;
+
+// Page size of an index with key length K, and the inverse (0 when P is not a
+// valid page size of some K in 1..30).
+constexpr int32_t PageSizeFor(int key_length) { return 62 * (key_length + 9) + 6; }
+constexpr int ItemBytesFor(int key_length) { return key_length + 9; }
+
+// ---- Little-endian field access -------------------------------------------------
+
+inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline int32_t LoadI32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                 (uint32_t(p[3]) << 24));
+}
+inline void StoreU16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void StoreI32(uint8_t* p, int32_t v) {
+  uint32_t u = uint32_t(v);
+  p[0] = uint8_t(u);
+  p[1] = uint8_t(u >> 8);
+  p[2] = uint8_t(u >> 16);
+  p[3] = uint8_t(u >> 24);
+}
+
+// ---- Open store -------------------------------------------------------------------
+
+// One level of an index cursor: a page and a position in it (0 = before item 1).
+struct CursorLevel {
+  int32_t page = 0;
+  uint8_t position = 0;
+};
+
+// Descriptor 0 is the data file, descriptor k index k.  The header fields
+// mirror the file headers; header_changed means memory differs from the file.
+struct FileDescriptor {
+  int32_t entry_count = 0;        // indexes only
+  int32_t free_head = kEndOfChain;
+  int32_t free_count = 0;
+  int32_t used = 0;               // slots used / pages used
+  int32_t size = 0;               // record length L / page size P
+  int32_t root = 0;               // indexes only; 0 = empty
+  bool duplicates = false;        // indexes only
+  bool header_changed = false;
+  bool last_allocation_reused = false;
+  bool reseek_flag = true;
+  bool cursor_valid = false;
+  uint8_t key_length = 0;         // K, indexes only
+  int64_t area_offset = 0;        // Off(k), indexes only
+  CursorLevel cursor_path[kMaxCursorDepth];  // level 1 = root at [0]
+  uint8_t cursor_depth = 0;       // 0 = before the first / after the last entry
+};
+
+// A page touched by the current keep-diary change: its before-image is in the
+// diary.  page == kNoChainRepair (-2) stands for the file header of file_number.
+struct LoggedPage {
+  int file_number = 0;
+  int32_t page = 0;
+};
+
+struct StoreBlock {
+  uint32_t check_word = 0;
+  StoreFile data_file;
+  StoreFile index_file;
+  StoreFile diary_file;
+  uint8_t key_count = 0;
+  int64_t row_size = 0;      // R
+  int32_t row_count = 0;     // rows present in the index file (row 0 not counted)
+  std::vector<FileDescriptor> descriptors;  // key_count + 1 once allocated
+  bool update_marked = false;
+  bool read_only = false;
+  bool keep_diary = false;
+  void* sharing = nullptr;   // multi-user information; never used
+  // Keep-diary change in progress (owned by the keep-diary code).
+  std::vector<LoggedPage> logged;
+  int64_t heap_charged = 0;  // heap budget this block holds (block + descriptors)
+};
+
+FileDescriptor& DataDescriptor(StoreBlock* store);
+FileDescriptor& IndexDescriptor(StoreBlock* store, int key_no);
+
+// ---- Heap budget --------------------------------------------------------------------
+
+// Free heap = budget - bytes reserved.  Reserve fails (changing nothing) when
+// fewer than `bytes` are free.
+int64_t FreeHeap();
+bool ReserveHeap(int64_t bytes);
+void ReleaseHeap(int64_t bytes);
+
+// A StoreBlock charged to the heap (check word 0, no descriptors); nullptr when
+// the heap is short.  FreeStoreBlock releases block and descriptors.
+StoreBlock* AllocateStoreBlock();
+// key_count + 1 descriptors; false when the heap is short.
+bool AllocateDescriptors(StoreBlock* store, int key_count);
+void FreeStoreBlock(StoreBlock* store);
+
+// ---- Engine state ----------------------------------------------------------------------
+
+bool EngineIsStarted();
+// Open stores in opening order.
+const std::vector<StoreBlock*>& OpenStoreList();
+bool InOpenStoreList(const StoreBlock* store);
+
+// ---- Entry check ------------------------------------------------------------------------
+
+// Resets the status, then checks: engine started (10455), handle names an open
+// block carrying the check word (10445), and for index operations the key
+// number is 1..N (10164).  Returns the block, or nullptr with the status set.
+// A handle is checked against the engine's live blocks before it is read, so a
+// stale or foreign pointer is never dereferenced.
+StoreBlock* BeginOperation(StoreHandle handle);
+StoreBlock* BeginIndexOperation(StoreHandle handle, int key_no);
+// Ends an operation: 10140 on a read-only store becomes 10397.  Returns the
+// success flag.
+bool FinishOperation(StoreBlock* store);
+
+// Sets status to failure with the code (keeps host error fields).
+bool Fail(int16_t code);
+// Resets the status to success, code 0.
+void ClearStatus();
+
+// ---- Pages ----------------------------------------------------------------------------
+
+struct BufferNode;
+
+// A page held in memory in the spread layout.
+struct PageBuffer {
+  uint8_t bytes[kPageBufferBytes - 4];  // count, leftmost child, 62 items, 8 spare
+  BufferNode* node = nullptr;           // back pointer
+};
+
+inline uint16_t ItemCount(const PageBuffer& page) { return LoadU16(page.bytes); }
+inline void SetItemCount(PageBuffer& page, int count) { StoreU16(page.bytes, uint16_t(count)); }
+inline int32_t LeftmostChild(const PageBuffer& page) { return LoadI32(page.bytes + 2); }
+inline void SetLeftmostChild(PageBuffer& page, int32_t child) { StoreI32(page.bytes + 2, child); }
+// Item i, 1-based, 1..62.
+inline uint8_t* ItemAt(PageBuffer& page, int i) {
+  return page.bytes + kPageHeaderBytes + (i - 1) * kItemStride;
+}
+inline const uint8_t* ItemAt(const PageBuffer& page, int i) {
+  return page.bytes + kPageHeaderBytes + (i - 1) * kItemStride;
+}
+inline RecordRef ItemRef(const PageBuffer& page, int i) { return LoadI32(ItemAt(page, i)); }
+inline void SetItemRef(PageBuffer& page, int i, RecordRef ref) { StoreI32(ItemAt(page, i), ref); }
+inline int32_t ItemChild(const PageBuffer& page, int i) { return LoadI32(ItemAt(page, i) + 4); }
+inline void SetItemChild(PageBuffer& page, int i, int32_t child) {
+  StoreI32(ItemAt(page, i) + 4, child);
+}
+// Key field of item i: length byte then up to 30 characters.
+inline const uint8_t* ItemKeyField(const PageBuffer& page, int i) { return ItemAt(page, i) + 8; }
+inline std::string_view ItemKey(const PageBuffer& page, int i) {
+  const uint8_t* field = ItemKeyField(page, i);
+  return std::string_view(reinterpret_cast<const char*>(field + 1), field[0]);
+}
+// key.size() must be at most 30.
+inline void SetItemKey(PageBuffer& page, int i, std::string_view key) {
+  uint8_t* field = ItemAt(page, i) + 8;
+  field[0] = uint8_t(key.size());
+  std::memcpy(field + 1, key.data(), key.size());
+}
+// Copies a whole 39-byte item.
+inline void CopyItem(PageBuffer& to, int to_i, const PageBuffer& from, int from_i) {
+  std::memmove(ItemAt(to, to_i), ItemAt(from, from_i), kItemStride);
+}
+
+// The page p of index key_no, read on a miss.  The page read from disk is
+// checked: p must be 1..row_count, item count 1..62 and every key length byte at
+// most K (else 10010, the index file is not usable).  nullptr with the status
+// set on error.  The node becomes the most recently used.
+PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page);
+// A buffer for page p that is about to be filled from scratch (a page just
+// taken for a split or a new root): nothing is read, the buffer is zeroed and
+// marked dirty.  p must be 1..row_count.
+PageBuffer* FetchNewPage(StoreBlock* store, int key_no, int32_t page);
+// Page number and index of a buffer.
+int32_t PageNumber(const PageBuffer* page);
+void MarkPageDirty(PageBuffer* page);
+// Marks the page's before-image as logged in the diary (keep-diary mode).
+void MarkPageLogged(PageBuffer* page);
+bool PageLogged(const PageBuffer* page);
+void ClearLoggedMarks();
+// After a page was freed: its node (if any) is emptied (owner, dirty and logged
+// cleared) and the ring is reordered so that empty nodes are the next taken.
+void ForgetPage(StoreBlock* store, int key_no, int32_t page);
+// Writes every dirty page of the store (least recently used first), then every
+// changed index header.  With drop, the store's pages are forgotten too and the
+// ring reordered.
+bool WriteBackStore(StoreBlock* store, bool drop);
+// Forgets the store's pages without writing.
+void DropStorePages(StoreBlock* store);
+
+// n * (K + 9) bytes of the page's items packed to key length K (for the disk
+// and for diary page images).  out holds at least 62 * 39 bytes.
+void PackItems(const PageBuffer& page, int key_length, uint8_t* out);
+
+// ---- Headers and files ------------------------------------------------------------------
+
+// Writes the 21-byte data header from descriptor 0 with the given marker.
+bool WriteDataHeader(StoreBlock* store, uint8_t update_marker);
+// Writes index key_no's 26-byte header from its descriptor and clears
+// header_changed.
+bool WriteIndexHeader(StoreBlock* store, int key_no);
+// At the first change after opening: update_marked := true and, unless in
+// keep-diary mode, the byte 1 is written at offset 20 of the data file.
+bool SetUpdateMarker(StoreBlock* store);
+
+// File number 0 = data file, 1..N = the index file.
+bool ReadSlotBytes(StoreBlock* store, RecordRef ref, void* buffer);          // L bytes at ref * L
+bool WriteSlotBytes(StoreBlock* store, RecordRef ref, const void* buffer);   // L bytes at ref * L
+// First 4 bytes of a slot (file 0) or of page `number` of index file_number:
+// the chain link of a freed slot or page.
+bool ReadChainLink(StoreBlock* store, int file_number, int32_t number, int32_t& link);
+bool WriteChainLink(StoreBlock* store, int file_number, int32_t number, int32_t link);
+// Offset of page p of index key_no in the index file.
+int64_t PageOffset(const StoreBlock* store, int key_no, int32_t page);
+
+// ---- Keys -----------------------------------------------------------------------------
+
+// Compares a search (key, ref) with an item (key field, ref): unsigned bytes
+// over the shorter length, then the shorter first, then (duplicates only) the
+// sign of ref - item_ref.  <0, 0, >0.
+int CompareEntries(std::string_view key, RecordRef ref, const uint8_t* item_key_field,
+                   RecordRef item_ref, bool duplicates);
+
+// Binary search of one page for (key, ref).  found: position is the equal item.
+// Not found: position is the number of items below the search (0..n), i.e. the
+// item after which (key, ref) belongs.
+struct PageSearchResult {
+  int position = 0;
+  bool found = false;
+};
+PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
+                            std::string_view key, RecordRef ref);
+
+// Cuts a key argument to 30 characters.
+inline std::string_view CutKey(std::string_view key) {
+  return key.size() > size_t(kMaxKeyLength) ? key.substr(0, kMaxKeyLength) : key;
+}
+
+// ---- Diary ----------------------------------------------------------------------------
+
+// Before a logged page is written out: the diary is committed and every node's
+// logged mark is cleared (diary.cpp).
+bool CommitDiaryBeforePageWrite(StoreBlock* store);
+
+}  // namespace store
