@@ -1,0 +1,20 @@
+#include "shell/program_end.h"
+
+namespace shell {
+namespace {
+
+// Private, so that nothing but RunUntilProgramEnd can catch it by type.
+struct ProgramEnd {};
+
+}  // namespace
+
+void EndProgram() { throw ProgramEnd{}; }
+
+void RunUntilProgramEnd(void (*body)()) {
+  try {
+    body();
+  } catch (const ProgramEnd&) {
+  }
+}
+
+}  // namespace shell
