@@ -1,0 +1,137 @@
+#pragma once
+// Front ends show the screen model and deliver keys.
+//
+// Exactly one front end is active at a time (or none).  The keyboard functions
+// of keyboard.h ask it for keys; before every poll or wait for a key they hand
+// it the real screen to present, so the model reaches the user exactly when the
+// program is about to wait (drawing in between is never shown half-done).
+//
+// Two front ends exist: the terminal (ncursesw, for the program) and the
+// scripted one (for tests: keys from a script, screen read back as text).
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+
+namespace screen {
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Shows the model: the real screen with its cursor (absolute column, row)
+  // and whether the cursor is visible.
+  virtual void Present(const CellGrid& screen, int cursor_column, int cursor_row,
+                       bool cursor_visible) = 0;
+  // Waits up to timeout_ms for a key (0 = poll, negative = without limit).
+  // nullopt on timeout.
+  virtual std::optional<KeyCode> WaitKey(int64_t timeout_ms) = 0;
+};
+
+// Makes front_end the active one (nullptr = none: no key ever arrives, and a
+// read that would wait forever aborts with a message).
+void SetFrontEnd(FrontEnd* front_end);
+FrontEnd* ActiveFrontEnd();
+
+// --- Terminal front end ------------------------------------------------------
+//
+// Full screen on the controlling terminal: alternate screen, raw mode (^C, ^Q,
+// ^S, ^Z arrive as keys 3, 17, 19, 26), Esc delay 25 ms, code page 437 drawn as
+// Unicode, attributes as colours (monochrome with reverse video when NO_COLOR
+// is set or the terminal has no colours).  A terminal smaller than 80x25 shows
+// a notice until it is large enough.  The terminal is restored on every way
+// out: normal exit (atexit), SIGTERM/SIGHUP/SIGINT, and crash signals.
+
+// Starts it and makes it active.  False, with a reason in *error, when
+// standard input or output is not a terminal or the terminal cannot be set up.
+bool StartTerminal(std::string* error);
+
+// Restores the terminal (leaves the alternate screen, cooked mode, cursor
+// shown), then writes the real screen's rows down to the last non-blank one to
+// standard output, so that what the program left on the screen stays readable.
+// Safe to call more than once; also runs at exit.
+void StopTerminal();
+
+// Called once when SIGTERM, SIGHUP or SIGINT arrives from outside (or ^C while
+// Ctrl-Break checking is on).  The signal handler only records the signal; the
+// hook runs in normal context at the program's next key poll or wait (so it may
+// close files and take locks), then the terminal is restored and the process
+// ends by the same signal with its default action.  nullptr = none.
+void SetTerminationHook(void (*hook)());
+
+// --- Scripted front end (tests) ------------------------------------------------
+
+// Thrown when the program waits for a key after the script has run out, so a
+// test fails with a message instead of hanging.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Keys from a script.  Makes itself the active front end while it exists.
+//
+// Script tokens: key names "F1".."F10", "ShF1".."ShF10", "Esc", "Enter", "Up",
+// "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "^PgUp", "^PgDn",
+// "Ins", "Del", "Bksp", "Tab", "Space", "^A".."^Z", "^Break"; "idle"; anything
+// else is text typed character by character (UTF-8, mapped to code page 437).
+//
+// "idle" makes a timed wait (WaitForKey with a timeout >= 1 ms) report a
+// timeout at once and is then used up; a poll (KeyPressed) sees no key and
+// leaves it in place; a wait without limit passes over it.
+class ScriptedFrontEnd : public FrontEnd {
+ public:
+  ScriptedFrontEnd();
+  explicit ScriptedFrontEnd(std::initializer_list<std::string_view> script);
+  ~ScriptedFrontEnd() override;
+  ScriptedFrontEnd(const ScriptedFrontEnd&) = delete;
+  ScriptedFrontEnd& operator=(const ScriptedFrontEnd&) = delete;
+
+  void Add(std::string_view token);
+  void AddText(std::string_view utf8);
+  void AddKey(KeyCode key);
+  void AddIdle();
+  // Keys and idle tokens not yet used.
+  size_t Remaining() const { return script_.size(); }
+
+  // The screen as last presented (before the last wait for a key): 25 lines
+  // of 80 characters (UTF-8), attributes and cursor.  Before any present, a
+  // blank screen.
+  std::string Line(int row) const;
+  std::string Text() const;  // 25 lines joined by '\n'
+  uint8_t Attr(int column, int row) const;
+  // One hex digit pair per cell: "07070770..." (160 characters).
+  std::string AttrLine(int row) const;
+  int CursorColumn() const { return cursor_column_; }
+  int CursorRow() const { return cursor_row_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  // Every distinct screen presented so far, as Text(), oldest first.
+  const std::vector<std::string>& Frames() const { return frames_; }
+
+  void Present(const CellGrid& screen, int cursor_column, int cursor_row,
+               bool cursor_visible) override;
+  std::optional<KeyCode> WaitKey(int64_t timeout_ms) override;
+
+ private:
+  struct Step {
+    bool idle;
+    KeyCode key;
+  };
+  std::deque<Step> script_;
+  CellGrid presented_;
+  int cursor_column_ = 1, cursor_row_ = 1;
+  bool cursor_visible_ = true;
+  std::vector<std::string> frames_;
+  FrontEnd* previous_ = nullptr;
+};
+
+// The KeyCode of a script key name, or nullopt when the name is none of them.
+std::optional<KeyCode> KeyCodeByName(std::string_view name);
+
+}  // namespace screen
