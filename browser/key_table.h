@@ -19,10 +19,11 @@
 #include <functional>
 #include <span>
 
+#include "screen/keyboard.h"
+
 namespace browser {
 
-// Character in the low byte, scan code in the high byte.
-using KeyCode = uint16_t;
+using KeyCode = screen::KeyCode;
 
 inline constexpr int kBrowserKeyTableSize = 200;
 using KeyTable = std::array<uint8_t, kBrowserKeyTableSize>;

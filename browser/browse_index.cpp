@@ -1,0 +1,334 @@
+// BrowseIndex: entry corrections, building and painting the rows, the
+// command loop, and the screen and index state a browse borrows.
+#include "browser/browse_index.h"
+
+#include <algorithm>
+
+#include "browser/browse_session.h"
+#include "browser/key_table.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "store/chained.h"
+#include "store/status.h"
+
+namespace browser {
+
+int16_t ScrollStep = 0;
+ConfirmHook ConfirmSelection;
+
+void ResetBrowserGlobals() {
+  ScrollStep = 0;
+  ConfirmSelection = nullptr;
+  ResetBrowserKeyTable();
+}
+
+bool InRange(std::string_view key, std::string_view low_key, std::string_view high_key) {
+  return key.substr(0, low_key.size()).compare(low_key) >= 0 &&
+         key.substr(0, high_key.size()).compare(high_key) <= 0;
+}
+
+namespace {
+
+constexpr int16_t kScrollColumnLimit = 32000;
+
+std::string_view CutKey(std::string_view key) { return key.substr(0, store::kMaxKeyLength); }
+
+int Class() { return store::StatusClass(); }
+
+}  // namespace
+
+BrowseSession::BrowseSession(store::StoreHandle store, bool variable_records, int16_t key_no,
+                             std::string_view low_key, std::string_view high_key,
+                             int16_t first_row, int16_t& scroll_column, void* record_buffer,
+                             uint16_t& record_length, store::RecordRef& browse_ref,
+                             std::string& browse_key, uint8_t& browse_command,
+                             const RowBuilder& row_builder, const RowPainter& row_painter)
+    : store_(store),
+      variable_records_(variable_records),
+      key_no_(key_no),
+      low_key_(CutKey(low_key)),
+      high_key_(CutKey(high_key)),
+      first_row_(first_row),
+      scroll_column_(scroll_column),
+      record_buffer_(record_buffer),
+      record_length_(record_length),
+      browse_ref_(browse_ref),
+      browse_key_(browse_key),
+      browse_command_(browse_command),
+      row_builder_(row_builder),
+      row_painter_(row_painter) {
+  // Room for the longest key and line up front, so that filling and
+  // scrolling copy into the strings without allocating.
+  for (RowSlot& slot : slots_) {
+    slot.row.key.reserve(store::kMaxKeyLength);
+    slot.row.line.reserve(kMaxRowLine);
+  }
+  w_.key.reserve(store::kMaxKeyLength);
+  scratch_key_.reserve(store::kMaxKeyLength);
+}
+
+int BrowseSession::ReadRecord(store::RecordRef ref) {
+  if (variable_records_) {
+    store::ReadChainedRecordWhole(store_, ref, record_buffer_, record_length_);
+  } else {
+    store::ReadSlot(store_, ref, record_buffer_, false);
+  }
+  return Class();
+}
+
+// Every used row is read again, so a row always shows its record as stored
+// now; a row that could not be read last time is tried again.
+bool BrowseSession::BuildRows() {
+  for (int i = 1; i <= row_count_; ++i) {
+    RowSlot& slot = slots_[i];
+    if (!slot.used) continue;
+    slot.row.ref = slot.entry_ref;
+    if (slot.entry_ref < 1) {
+      // An index entry naming no slot (a damaged index) cannot be read.
+      slot.row.ref = kUnreadableRow;
+    } else {
+      const int read_class = ReadRecord(slot.entry_ref);
+      if (read_class > 2) return false;
+      if (read_class == 2) slot.row.ref = kUnreadableRow;
+    }
+    row_builder_(slot.row, key_no_, record_buffer_, record_length_);
+    if (slot.row.line.size() > kMaxRowLine) slot.row.line.resize(kMaxRowLine);
+  }
+  return true;
+}
+
+void BrowseSession::PaintRow(int i, bool highlighted) {
+  row_painter_(slots_[i].row, key_no_, static_cast<int16_t>(i), first_row_, highlighted,
+               scroll_column_);
+}
+
+void BrowseSession::PaintRows() {
+  for (int i = 1; i <= row_count_; ++i) PaintRow(i, i == highlight_);
+}
+
+int BrowseSession::Reposition(bool keep) {
+  const int old = highlight_;
+  ClearRows();
+  int result = FillFromTop(Entry{browse_key_, browse_ref_});
+  if (result != kStepDone) return result;
+  if (keep && highlight_ < old) {
+    // Bring the entry back to the row it was on, as far as entries above allow.
+    result = ScrollUp(old - highlight_);
+    if (result != kStepDone) return result;
+    highlight_ += moved_;
+  }
+  if (!BuildRows()) return kStepFault;
+  PaintRows();
+  return kStepDone;
+}
+
+int BrowseSession::RefreshAt(int n) {
+  const int result = FillAround(n);
+  if (result != kStepDone) return result;
+  if (!BuildRows()) return kStepFault;
+  PaintRows();
+  return kStepDone;
+}
+
+int BrowseSession::AfterRefill(int step_result) {
+  if (step_result != kStepDone) return step_result;
+  const int used = UsedRows();
+  if (used > 0) highlight_ = std::clamp(highlight_, 1, used);
+  if (!BuildRows()) return kStepFault;
+  PaintRows();
+  return kStepDone;
+}
+
+bool BrowseSession::Execute(uint8_t cmd, int16_t* result) {
+  int step = kStepDone;
+  switch (cmd) {
+    case command::kSelect: {
+      bool leave = false;
+      if (ConfirmSelection) {
+        const ConfirmHook hook = ConfirmSelection;  // the hook may replace itself
+        hook(command::kSelectCode, store_, leave);
+      }
+      if (!leave) return false;
+      browse_command_ = command::kSelect;
+      *result = kBrowseEnded;
+      return true;
+    }
+    case command::kQuit:
+      browse_command_ = command::kQuit;
+      *result = kBrowseEnded;
+      return true;
+    case command::kFirst:
+      highlight_ = 1;
+      ClearRows();
+      step = FillFirst();
+      if (step == kStepDone) step = AfterRefill(step);
+      break;
+    case command::kLast:
+      ClearRows();
+      step = FillLast();
+      if (step == kStepDone) {
+        highlight_ = UsedRows();
+        step = AfterRefill(step);
+      }
+      break;
+    case command::kLeft:
+      if (scroll_column_ > 0) {
+        --scroll_column_;
+        PaintRows();
+      }
+      break;
+    case command::kRight:
+      scroll_column_ = static_cast<int16_t>((scroll_column_ + 1) % kScrollColumnLimit);
+      PaintRows();
+      break;
+    case command::kUp:
+      if (highlight_ > 1) {
+        PaintRow(highlight_, false);
+        --highlight_;
+      } else {
+        step = ScrollUp(step_);
+        if (step == kStepDone && moved_ > 0) highlight_ = moved_;
+        step = AfterRefill(step);
+      }
+      break;
+    case command::kDown:
+      if (highlight_ < UsedRows()) {
+        PaintRow(highlight_, false);
+        ++highlight_;
+      } else {
+        step = ScrollDown(step_);
+        if (step == kStepDone && moved_ > 0) highlight_ = UsedRows() + 1 - moved_;
+        step = AfterRefill(step);
+      }
+      break;
+    case command::kPageUp:
+      step = AfterRefill(ScrollUp(row_count_));
+      break;
+    case command::kPageDown:
+      step = ScrollDown(row_count_);
+      if (step == kStepDone && moved_ == 0) highlight_ = UsedRows();
+      step = AfterRefill(step);
+      break;
+    case command::kRefresh:
+      browse_key_ = slots_[highlight_].row.key;
+      browse_ref_ = slots_[highlight_].entry_ref;
+      step = Reposition(true);
+      break;
+    default:
+      if (cmd >= command::kFirstReturn && cmd <= command::kLastReturn) {
+        const RowSlot& slot = slots_[highlight_];
+        browse_command_ = cmd;
+        browse_key_ = slot.row.key;
+        browse_ref_ = slot.entry_ref;
+        // Nothing to hand back for a row whose record cannot be read now.
+        if (!slot.used || slot.row.ref == kUnreadableRow) break;
+        const int read_class = ReadRecord(slot.entry_ref);
+        if (read_class > 2) {
+          *result = kBrowseStoreFault;
+          return true;
+        }
+        if (read_class == 2) {
+          step = Reposition(true);
+          break;
+        }
+        *result = kBrowseEnded;
+        return true;
+      }
+      break;  // 0, 1, 13 and unbound commands do nothing
+  }
+  if (step != kStepDone) {
+    *result = static_cast<int16_t>(step);
+    return true;
+  }
+  return false;
+}
+
+int16_t BrowseSession::Run(int16_t row_count, int16_t& current_row) {
+  if (current_row < 0 || current_row > row_count) current_row = 0;
+  if (!browser::InRange(browse_key_, low_key_, high_key_)) {
+    browse_key_ = std::string_view(browse_key_) < std::string_view(low_key_) ? low_key_
+                                                                               : high_key_;
+    current_row = 0;
+  }
+  row_count_ = std::clamp<int>(row_count, kMinBrowseRows, kMaxBrowseRows);
+  step_ = ScrollStep >= 1 && ScrollStep <= row_count_ ? ScrollStep : row_count_ / 2;
+
+  int start;
+  if (current_row == 0) {
+    highlight_ = 1;
+    start = Reposition(false);
+  } else {
+    // A current row within the row count as passed may lie beyond the rows
+    // kept (a count below 4 counts as 4, so this only matters above 20).
+    highlight_ = std::min<int>(current_row, row_count_);
+    start = RefreshAt(highlight_);
+  }
+  if (start != kStepDone) return static_cast<int16_t>(start);
+
+  static const KeyReader read_key = [] { return screen::ReadKeyCode(); };
+  uint8_t cmd = browse_command_;
+  for (;;) {
+    current_row = static_cast<int16_t>(highlight_);
+    int16_t result = kBrowseEnded;
+    if (Execute(cmd, &result)) {
+      current_row = static_cast<int16_t>(highlight_);
+      return result;
+    }
+    PaintRow(highlight_, true);
+    KeyCode last_key = 0;
+    cmd = ReadBrowseCommand(BrowserKeyTable, read_key, last_key);
+  }
+}
+
+namespace {
+
+// What a browse borrows and gives back on every way out: the cursor shape,
+// the text attribute, and the index's ReseekFlag (with the browse's own last
+// status kept over the resetting of the flag).
+class BorrowedState {
+ public:
+  BorrowedState(store::StoreHandle store, int16_t key_no)
+      : store_(store),
+        key_no_(key_no),
+        attribute_(screen::TextAttr()),
+        cursor_shape_(screen::CursorShape()) {
+    screen::SetCursorShape(screen::kHiddenCursorShape >> 8, screen::kHiddenCursorShape & 0xFF);
+    had_flag_ = store::GetReseekFlag(store_, key_no_, reseek_flag_);
+    store::SetReseekFlag(store_, key_no_, true);
+  }
+  ~BorrowedState() {
+    const store::StoreStatus last = store::Status();
+    if (had_flag_) store::SetReseekFlag(store_, key_no_, reseek_flag_);
+    store::Status() = last;
+    store::Status().success = last.code == 0;
+    screen::SetCursorShape(cursor_shape_ >> 8, cursor_shape_ & 0xFF);
+    screen::SetTextAttr(attribute_);
+  }
+  BorrowedState(const BorrowedState&) = delete;
+  BorrowedState& operator=(const BorrowedState&) = delete;
+
+ private:
+  store::StoreHandle store_;
+  int16_t key_no_;
+  uint8_t attribute_;
+  uint16_t cursor_shape_;
+  bool reseek_flag_ = true;
+  bool had_flag_ = false;
+};
+
+}  // namespace
+
+int16_t BrowseIndex(store::StoreHandle store, bool variable_records, int16_t key_no,
+                    std::string_view low_key, std::string_view high_key, int16_t first_row,
+                    int16_t row_count, int16_t& current_row, int16_t& scroll_column,
+                    void* record_buffer, uint16_t& record_length, store::RecordRef& browse_ref,
+                    std::string& browse_key, uint8_t& browse_command,
+                    const RowBuilder& row_builder, const RowPainter& row_painter) {
+  BorrowedState borrowed(store, key_no);
+  BrowseSession session(store, variable_records, key_no, low_key, high_key, first_row,
+                        scroll_column, record_buffer, record_length, browse_ref, browse_key,
+                        browse_command, row_builder, row_painter);
+  return session.Run(row_count, current_row);
+}
+
+}  // namespace browser

@@ -1,0 +1,109 @@
+// State and steps of one running browse (private to the browser).
+//
+// Rows are numbered 1..row_count; slot 0 is unused so that row numbers are
+// indexes.  Each slot keeps the entry's own RecordRef beside the row handed
+// to the callbacks: the row's Ref becomes -1 when its record cannot be read
+// now, but navigation and a later re-read still need the entry it stands for.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "browser/browse_index.h"
+#include "store/store.h"
+
+namespace browser {
+
+// An index entry as the fill and scroll steps carry it.
+struct Entry {
+  std::string key;
+  store::RecordRef ref = 0;
+};
+
+struct RowSlot {
+  BrowseRow row;
+  store::RecordRef entry_ref = 0;
+  bool used = false;
+};
+
+// Results of the fill, scroll and refresh steps.
+inline constexpr int kStepDone = 0;
+inline constexpr int kStepNothing = 1;
+inline constexpr int kStepFault = 2;
+
+class BrowseSession {
+ public:
+  BrowseSession(store::StoreHandle store, bool variable_records, int16_t key_no,
+                std::string_view low_key, std::string_view high_key, int16_t first_row,
+                int16_t& scroll_column, void* record_buffer, uint16_t& record_length,
+                store::RecordRef& browse_ref, std::string& browse_key,
+                uint8_t& browse_command, const RowBuilder& row_builder,
+                const RowPainter& row_painter);
+
+  // The whole browse after the entry corrections: fill, then commands until
+  // one ends it.  Returns the result of BrowseIndex.
+  int16_t Run(int16_t row_count, int16_t& current_row);
+
+ private:
+  // Index steps on an entry, each retried while it ends in class 2.  The
+  // entry is only changed when the step succeeds.
+  void Seek(Entry& w);
+  void SeekNear(Entry& w, int16_t direction);
+  void Next(Entry& w);
+  void Previous(Entry& w);
+  bool InRange(const Entry& w) const;
+
+  // Row primitives.
+  void ClearRows();
+  int UsedRows() const;
+  void SetRow(int i, const Entry& w);
+  void InsertTop(const Entry& w);
+  void AppendBottom(const Entry& w);
+
+  // Fills and scrolls; each returns kStepDone, kStepNothing or kStepFault.
+  int FillFirst();
+  int FillLast();
+  int FillFromTop(const Entry& start);
+  int FillAround(int n);
+  int ScrollUp(int k);
+  int ScrollDown(int k);
+
+  bool BuildRows();
+  void PaintRows();
+  void PaintRow(int i, bool highlighted);
+  int Reposition(bool keep);
+  int RefreshAt(int n);
+  // BuildRows and PaintRows after a successful fill or scroll.
+  int AfterRefill(int step_result);
+  // Reads the record of the entry into the caller's buffer; the class of the read.
+  int ReadRecord(store::RecordRef ref);
+
+  // Carries out one command; true when it ended the browse with *result.
+  bool Execute(uint8_t command, int16_t* result);
+
+  store::StoreHandle store_;
+  bool variable_records_;
+  int16_t key_no_;
+  std::string low_key_;
+  std::string high_key_;
+  int16_t first_row_;
+  int16_t& scroll_column_;
+  void* record_buffer_;
+  uint16_t& record_length_;
+  store::RecordRef& browse_ref_;
+  std::string& browse_key_;
+  uint8_t& browse_command_;
+  const RowBuilder& row_builder_;
+  const RowPainter& row_painter_;
+
+  int row_count_ = kMaxBrowseRows;
+  int step_ = 1;
+  int highlight_ = 1;
+  int moved_ = 0;
+  std::array<RowSlot, kMaxBrowseRows + 1> slots_;
+  Entry w_;
+  std::string scratch_key_;
+};
+
+}  // namespace browser
