@@ -158,9 +158,20 @@ void FreeStoreBlock(StoreBlock* store);
 // ---- Engine state ----------------------------------------------------------------------
 
 bool EngineIsStarted();
+void SetEngineStarted(bool started);
 // Open stores in opening order.
 const std::vector<StoreBlock*>& OpenStoreList();
 bool InOpenStoreList(const StoreBlock* store);
+// Appends a store (charging its list element to the heap; false when short).
+bool AddToOpenStoreList(StoreBlock* store);
+void RemoveFromOpenStoreList(StoreBlock* store);
+
+// Makes page buffers while the free heap is at least keep_free + 2,472 bytes
+// and fewer than max_buffers exist; returns how many were made.
+int MakePageBuffers(int64_t keep_free, int max_buffers);
+// Frees every buffer and node.
+void FreePageBuffers();
+int BufferCount();
 
 // ---- Entry check ------------------------------------------------------------------------
 

@@ -1,0 +1,258 @@
+// Engine state: the heap budget, live store blocks and the open-store list,
+// the entry check of every operation, file headers, and key comparison.
+#include "store/engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace store {
+
+namespace {
+
+struct EngineState {
+  bool started = false;
+  int64_t heap_budget = kDefaultHeapBudget;
+  int64_t heap_reserved = 0;
+  // Blocks made by AllocateStoreBlock and not yet freed.  A handle is looked
+  // up here before its check word is read.
+  std::unordered_set<const StoreBlock*> live_blocks;
+  std::vector<StoreBlock*> open_stores;
+};
+
+EngineState& Engine() {
+  static EngineState state;
+  return state;
+}
+
+constexpr int64_t RoundUp8(int64_t n) { return (n + 7) / 8 * 8; }
+constexpr int64_t kStoreBlockCost = RoundUp8(sizeof(StoreBlock));
+constexpr int64_t kDescriptorCost = RoundUp8(sizeof(FileDescriptor));
+
+}  // namespace
+
+// ---- Heap budget ----------------------------------------------------------------
+
+void SetHeapBudget(int64_t bytes) { Engine().heap_budget = bytes; }
+int64_t HeapBudget() { return Engine().heap_budget; }
+
+int64_t FreeHeap() { return Engine().heap_budget - Engine().heap_reserved; }
+
+bool ReserveHeap(int64_t bytes) {
+  if (bytes < 0 || FreeHeap() < bytes) return false;
+  Engine().heap_reserved += bytes;
+  return true;
+}
+
+void ReleaseHeap(int64_t bytes) { Engine().heap_reserved -= bytes; }
+
+StoreBlock* AllocateStoreBlock() {
+  if (!ReserveHeap(kStoreBlockCost)) return nullptr;
+  auto* store = new StoreBlock;
+  store->heap_charged = kStoreBlockCost;
+  Engine().live_blocks.insert(store);
+  return store;
+}
+
+bool AllocateDescriptors(StoreBlock* store, int key_count) {
+  int64_t cost = kDescriptorCost * (key_count + 1);
+  if (!ReserveHeap(cost)) return false;
+  store->heap_charged += cost;
+  store->descriptors.assign(size_t(key_count) + 1, FileDescriptor{});
+  return true;
+}
+
+void FreeStoreBlock(StoreBlock* store) {
+  if (store == nullptr) return;
+  Engine().live_blocks.erase(store);
+  ReleaseHeap(store->heap_charged);
+  store->check_word = 0;
+  delete store;
+}
+
+FileDescriptor& DataDescriptor(StoreBlock* store) { return store->descriptors[0]; }
+FileDescriptor& IndexDescriptor(StoreBlock* store, int key_no) {
+  return store->descriptors[size_t(key_no)];
+}
+
+// ---- Engine state -------------------------------------------------------------------
+
+bool EngineIsStarted() { return Engine().started; }
+void SetEngineStarted(bool started) { Engine().started = started; }
+bool EngineStarted() { return Engine().started; }
+
+const std::vector<StoreBlock*>& OpenStoreList() { return Engine().open_stores; }
+
+bool InOpenStoreList(const StoreBlock* store) {
+  const auto& list = Engine().open_stores;
+  return std::find(list.begin(), list.end(), store) != list.end();
+}
+
+bool AddToOpenStoreList(StoreBlock* store) {
+  if (!ReserveHeap(kOpenListElementCost)) return false;
+  Engine().open_stores.push_back(store);
+  return true;
+}
+
+void RemoveFromOpenStoreList(StoreBlock* store) {
+  auto& list = Engine().open_stores;
+  auto it = std::find(list.begin(), list.end(), store);
+  if (it == list.end()) return;
+  list.erase(it);
+  ReleaseHeap(kOpenListElementCost);
+}
+
+// ---- Entry check ------------------------------------------------------------------
+
+void ClearStatus() { Status() = StoreStatus{}; }
+
+bool Fail(int16_t code) {
+  Status().success = false;
+  Status().code = code;
+  return false;
+}
+
+StoreBlock* BeginOperation(StoreHandle handle) {
+  ClearStatus();
+  if (!Engine().started) {
+    Fail(code::kNotStarted);
+    return nullptr;
+  }
+  if (handle == nullptr || Engine().live_blocks.count(handle) == 0 ||
+      handle->check_word != kCheckWord) {
+    Fail(code::kBadHandle);
+    return nullptr;
+  }
+  return handle;
+}
+
+StoreBlock* BeginIndexOperation(StoreHandle handle, int key_no) {
+  StoreBlock* store = BeginOperation(handle);
+  if (store == nullptr) return nullptr;
+  if (key_no < 1 || key_no > store->key_count) {
+    Fail(code::kBadKeyNumber);
+    return nullptr;
+  }
+  return store;
+}
+
+bool FinishOperation(StoreBlock* store) {
+  StoreStatus& status = Status();
+  if (store != nullptr && store->read_only && status.code == code::kOtherHostError) {
+    status.code = code::kReadOnlyHostError;
+  }
+  return status.success;
+}
+
+// ---- Headers and files --------------------------------------------------------------
+
+bool WriteDataHeader(StoreBlock* store, uint8_t update_marker) {
+  const FileDescriptor& data = DataDescriptor(store);
+  uint8_t header[kDataHeaderBytes];
+  StoreI32(header + 0, data.free_head);
+  StoreI32(header + 4, data.free_count);
+  StoreI32(header + 8, data.used);
+  StoreI32(header + 12, data.size);
+  StoreI32(header + 16, store->key_count);
+  header[20] = update_marker;
+  return WriteAt(store->data_file, 0, header, sizeof header);
+}
+
+bool WriteIndexHeader(StoreBlock* store, int key_no) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  uint8_t header[kIndexHeaderBytes];
+  StoreI32(header + 0, index.free_head);
+  StoreI32(header + 4, index.free_count);
+  StoreI32(header + 8, index.used);
+  StoreI32(header + 12, index.size);
+  StoreI32(header + 16, index.root);
+  header[20] = index.duplicates ? 1 : 0;
+  header[21] = 0;
+  StoreI32(header + 22, index.entry_count);
+  if (!WriteAt(store->index_file, index.area_offset, header, sizeof header)) return false;
+  index.header_changed = false;
+  return true;
+}
+
+bool SetUpdateMarker(StoreBlock* store) {
+  if (store->update_marked) return true;
+  store->update_marked = true;
+  if (store->keep_diary) return true;
+  const uint8_t marker = 1;
+  if (!WriteAt(store->data_file, kUpdateMarkerOffset, &marker, 1)) {
+    store->update_marked = false;
+    return false;
+  }
+  return true;
+}
+
+bool ReadSlotBytes(StoreBlock* store, RecordRef ref, void* buffer) {
+  int64_t length = DataDescriptor(store).size;
+  return ReadAt(store->data_file, int64_t(ref) * length, buffer, length);
+}
+
+bool WriteSlotBytes(StoreBlock* store, RecordRef ref, const void* buffer) {
+  int64_t length = DataDescriptor(store).size;
+  return WriteAt(store->data_file, int64_t(ref) * length, buffer, length);
+}
+
+int64_t PageOffset(const StoreBlock* store, int key_no, int32_t page) {
+  return int64_t(page) * store->row_size + store->descriptors[size_t(key_no)].area_offset;
+}
+
+bool ReadChainLink(StoreBlock* store, int file_number, int32_t number, int32_t& link) {
+  uint8_t bytes[4];
+  bool ok = file_number == 0
+                ? ReadAt(store->data_file, int64_t(number) * DataDescriptor(store).size, bytes, 4)
+                : ReadAt(store->index_file, PageOffset(store, file_number, number), bytes, 4);
+  if (ok) link = LoadI32(bytes);
+  return ok;
+}
+
+bool WriteChainLink(StoreBlock* store, int file_number, int32_t number, int32_t link) {
+  uint8_t bytes[4];
+  StoreI32(bytes, link);
+  return file_number == 0
+             ? WriteAt(store->data_file, int64_t(number) * DataDescriptor(store).size, bytes, 4)
+             : WriteAt(store->index_file, PageOffset(store, file_number, number), bytes, 4);
+}
+
+// ---- Keys -------------------------------------------------------------------------
+
+int CompareEntries(std::string_view key, RecordRef ref, const uint8_t* item_key_field,
+                   RecordRef item_ref, bool duplicates) {
+  size_t item_length = item_key_field[0];
+  const uint8_t* item_chars = item_key_field + 1;
+  size_t shorter = std::min(key.size(), item_length);
+  for (size_t i = 0; i < shorter; ++i) {
+    uint8_t a = uint8_t(key[i]);
+    if (a != item_chars[i]) return a < item_chars[i] ? -1 : 1;
+  }
+  if (key.size() != item_length) return key.size() < item_length ? -1 : 1;
+  if (!duplicates || ref == item_ref) return 0;
+  return ref < item_ref ? -1 : 1;
+}
+
+PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
+                            std::string_view key, RecordRef ref) {
+  // Invariant: items 1..left-1 are below the search, items right+1..n above.
+  int left = 1;
+  int right = ItemCount(page);
+  int middle = 0;
+  while (left <= right) {
+    middle = (left + right) / 2;
+    int c = CompareEntries(key, ref, ItemKeyField(page, middle), ItemRef(page, middle),
+                           index.duplicates);
+    if (c <= 0) right = middle - 1;
+    if (c >= 0) left = middle + 1;
+  }
+  PageSearchResult result;
+  if (left - right > 1) {
+    result.found = true;
+    result.position = middle;
+  } else {
+    result.position = right;
+  }
+  return result;
+}
+
+}  // namespace store

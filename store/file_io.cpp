@@ -1,0 +1,238 @@
+// The file layer on POSIX descriptors, with the mapping of host errors to
+// store codes and the test fault hook.
+#include "store/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "store/fault_injection.h"
+#include "store/status.h"
+
+namespace store {
+
+namespace testing {
+namespace {
+FaultHook& Hook() {
+  static FaultHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+}  // namespace testing
+
+namespace {
+
+using testing::Fault;
+using testing::FileOp;
+
+// Host error numbers reported for injected faults.
+constexpr uint16_t kInjectedNotReady = 21;  // the DOS code of a drive that is not ready
+constexpr uint16_t kInjectedHostError = 31; // the DOS "general failure"
+
+void RecordFunction(uint16_t function) {
+  StoreStatus& status = Status();
+  if (status.dos_error == 0) status.dos_function = function;
+}
+
+bool FailWith(int16_t code, uint16_t host_error) {
+  StoreStatus& status = Status();
+  if (status.dos_error == 0) status.dos_error = host_error;
+  status.success = false;
+  status.code = code;
+  return false;
+}
+
+int16_t MapError(FileOp op, int error) {
+  if (error == EIO) return code::kDriveNotReady;
+  switch (op) {
+    case FileOp::kCreate:
+      if (error == ENOENT || error == ENOTDIR) return code::kPathNotFound;
+      if (error == EMFILE || error == ENFILE) return code::kTooManyOpenFiles;
+      break;
+    case FileOp::kOpen:
+      if (error == ENOENT || error == ENOTDIR) return code::kFileNotFound;
+      if (error == EMFILE || error == ENFILE) return code::kTooManyOpenFiles;
+      if (error == EACCES || error == EPERM || error == EROFS) return code::kInvalidAccess;
+      break;
+    case FileOp::kDelete:
+      if (error == ENOENT || error == ENOTDIR) return code::kFileNotFound;
+      break;
+    default:
+      if (error == EBADF) return code::kInvalidHandle;
+      break;
+  }
+  return code::kOtherHostError;
+}
+
+bool FailHost(FileOp op, int error) { return FailWith(MapError(op, error), uint16_t(error)); }
+
+// Asks the fault hook; true when the call is to fail (status set).
+bool Injected(FileOp op, std::string_view name, int64_t offset) {
+  const testing::FaultHook& hook = testing::Hook();
+  if (!hook) return false;
+  switch (hook(op, name, offset)) {
+    case Fault::kNone:
+      return false;
+    case Fault::kDriveNotReady:
+      FailWith(code::kDriveNotReady, kInjectedNotReady);
+      return true;
+    case Fault::kDiskFull:
+      if (op == FileOp::kWrite || op == FileOp::kTruncate) {
+        FailWith(code::kShortWrite, 0);
+      } else {
+        FailWith(code::kOtherHostError, ENOSPC);
+      }
+      return true;
+    case Fault::kHostError:
+      FailWith(code::kOtherHostError, kInjectedHostError);
+      return true;
+  }
+  return false;
+}
+
+bool CheckOpen(const StoreFile& file) {
+  if (file.IsOpen()) return true;
+  return FailWith(code::kInvalidHandle, EBADF);
+}
+
+}  // namespace
+
+bool CreateFile(StoreFile& file, std::string_view name) {
+  RecordFunction(file_function::kCreate);
+  if (Injected(FileOp::kCreate, name, -1)) return false;
+  std::string path(name);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return FailHost(FileOp::kCreate, errno);
+  file.fd = fd;
+  file.name = path;
+  file.read_only = false;
+  return true;
+}
+
+bool OpenFile(StoreFile& file, std::string_view name, bool read_only) {
+  RecordFunction(read_only ? file_function::kOpenReadOnly : file_function::kOpenReadWrite);
+  if (Injected(FileOp::kOpen, name, -1)) return false;
+  std::string path(name);
+  int fd = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return FailHost(FileOp::kOpen, errno);
+  // A directory opens on Linux but is no file of a store.
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return FailWith(code::kInvalidAccess, EISDIR);
+  }
+  file.fd = fd;
+  file.name = path;
+  file.read_only = read_only;
+  return true;
+}
+
+bool CloseFile(StoreFile& file) {
+  if (!file.IsOpen()) return true;
+  RecordFunction(file_function::kClose);
+  bool injected = Injected(FileOp::kClose, file.name, -1);
+  // The descriptor is given up even when the close is reported as failed.
+  int result = ::close(file.fd);
+  int error = errno;
+  file.fd = -1;
+  if (injected) return false;
+  if (result != 0 && error != EINTR) return FailHost(FileOp::kClose, error);
+  return true;
+}
+
+bool ReadAt(StoreFile& file, int64_t offset, void* buffer, int64_t length) {
+  RecordFunction(file_function::kSeek);
+  if (Injected(FileOp::kSeek, file.name, offset)) return false;
+  if (!CheckOpen(file)) return false;
+  if (offset < 0) return FailWith(code::kOtherHostError, EINVAL);
+  RecordFunction(file_function::kRead);
+  if (Injected(FileOp::kRead, file.name, offset)) return false;
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < length) {
+    int64_t piece = length - done < kMaxTransfer ? length - done : kMaxTransfer;
+    ssize_t got = ::pread(file.fd, out + done, size_t(piece), off_t(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return FailHost(FileOp::kRead, errno);
+    }
+    if (got == 0) return FailWith(code::kShortRead, 0);
+    done += got;
+  }
+  return true;
+}
+
+bool WriteAt(StoreFile& file, int64_t offset, const void* buffer, int64_t length) {
+  RecordFunction(file_function::kSeek);
+  if (Injected(FileOp::kSeek, file.name, offset)) return false;
+  if (!CheckOpen(file)) return false;
+  if (offset < 0) return FailWith(code::kOtherHostError, EINVAL);
+  RecordFunction(file_function::kWrite);
+  if (Injected(FileOp::kWrite, file.name, offset)) return false;
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < length) {
+    int64_t piece = length - done < kMaxTransfer ? length - done : kMaxTransfer;
+    ssize_t put = ::pwrite(file.fd, in + done, size_t(piece), off_t(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EFBIG) return FailWith(code::kShortWrite, uint16_t(errno));
+      return FailHost(FileOp::kWrite, errno);
+    }
+    if (put == 0) return FailWith(code::kShortWrite, 0);
+    done += put;
+  }
+  return true;
+}
+
+bool ExtendWithZeros(StoreFile& file, int64_t offset, int64_t length) {
+  static const uint8_t zeros[kExtendBlock] = {};
+  while (length > 0) {
+    int64_t piece = length < kExtendBlock ? length : kExtendBlock;
+    if (!WriteAt(file, offset, zeros, piece)) return false;
+    offset += piece;
+    length -= piece;
+  }
+  return true;
+}
+
+bool DeleteFile(std::string_view name) {
+  RecordFunction(file_function::kDelete);
+  if (Injected(FileOp::kDelete, name, -1)) return false;
+  std::string path(name);
+  if (::unlink(path.c_str()) != 0) return FailHost(FileOp::kDelete, errno);
+  return true;
+}
+
+bool CommitFile(StoreFile& file) {
+  RecordFunction(file_function::kCommit);
+  if (Injected(FileOp::kCommit, file.name, -1)) return false;
+  if (!CheckOpen(file)) return false;
+  if (::fsync(file.fd) != 0 && errno != EINVAL) return FailHost(FileOp::kCommit, errno);
+  return true;
+}
+
+bool TruncateFile(StoreFile& file, int64_t length) {
+  RecordFunction(file_function::kWrite);
+  if (Injected(FileOp::kTruncate, file.name, length)) return false;
+  if (!CheckOpen(file)) return false;
+  if (::ftruncate(file.fd, off_t(length)) != 0) return FailHost(FileOp::kTruncate, errno);
+  return true;
+}
+
+bool FileSize(StoreFile& file, int64_t& size) {
+  RecordFunction(file_function::kSeek);
+  if (Injected(FileOp::kSeek, file.name, -1)) return false;
+  if (!CheckOpen(file)) return false;
+  struct stat info;
+  if (::fstat(file.fd, &info) != 0) return FailHost(FileOp::kSeek, errno);
+  size = int64_t(info.st_size);
+  return true;
+}
+
+}  // namespace store

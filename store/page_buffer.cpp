@@ -1,0 +1,330 @@
+// The page buffers: a ring of nodes in least-recently-used order plus a map
+// from (store, index, page) to node, so a look-up never walks the ring.
+//
+// Ring invariant: the head is the least recently used node and head->next the
+// most recently used; walking backwards from the head goes from least to most
+// recently used.  The map holds exactly the nodes whose owner is set.
+#include <unordered_map>
+
+#include "store/engine.h"
+
+namespace store {
+
+struct BufferNode {
+  BufferNode* previous = nullptr;
+  BufferNode* next = nullptr;
+  StoreBlock* owner = nullptr;  // nullptr: the buffer is empty
+  int32_t page = 0;
+  PageBuffer* buffer = nullptr;
+  uint16_t file_number = 0;     // index number k
+  bool dirty = false;
+  bool in_expanded = false;     // never set: expanded memory is not used
+  bool logged = false;          // the before-image is in the diary
+};
+
+namespace {
+
+struct PageKey {
+  const StoreBlock* store;
+  int32_t page;
+  uint16_t file_number;
+  bool operator==(const PageKey& other) const {
+    return store == other.store && page == other.page && file_number == other.file_number;
+  }
+};
+
+struct PageKeyHash {
+  size_t operator()(const PageKey& key) const {
+    size_t h = std::hash<const void*>()(key.store);
+    h ^= std::hash<int64_t>()((int64_t(key.file_number) << 32) ^ uint32_t(key.page)) +
+         0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+struct Ring {
+  BufferNode* head = nullptr;
+  int count = 0;
+  std::unordered_map<PageKey, BufferNode*, PageKeyHash> pages;
+};
+
+Ring& TheRing() {
+  static Ring ring;
+  return ring;
+}
+
+PageKey KeyOf(const BufferNode* node) {
+  return PageKey{node->owner, node->page, node->file_number};
+}
+
+void Unlink(BufferNode* node) {
+  node->previous->next = node->next;
+  node->next->previous = node->previous;
+}
+
+// Links node just after `after`.
+void LinkAfter(BufferNode* node, BufferNode* after) {
+  node->previous = after;
+  node->next = after->next;
+  after->next->previous = node;
+  after->next = node;
+}
+
+void MoveToMostRecent(BufferNode* node) {
+  Ring& ring = TheRing();
+  if (node == ring.head) {
+    ring.head = node->previous;
+    return;
+  }
+  if (ring.head->next == node) return;
+  Unlink(node);
+  LinkAfter(node, ring.head);
+}
+
+void Empty(BufferNode* node) {
+  if (node->owner != nullptr) TheRing().pages.erase(KeyOf(node));
+  node->owner = nullptr;
+  node->dirty = false;
+  node->logged = false;
+}
+
+// Moves every node holding a page to the most recently used place, walking
+// from the least recently used: the pages keep their order and the empty nodes
+// become the next ones taken.
+void ReorderRing() {
+  Ring& ring = TheRing();
+  if (ring.head == nullptr) return;
+  std::vector<BufferNode*> order;
+  order.reserve(size_t(ring.count));
+  BufferNode* node = ring.head;
+  do {
+    order.push_back(node);
+    node = node->previous;
+  } while (node != ring.head);
+  for (BufferNode* n : order) {
+    if (n->owner != nullptr) MoveToMostRecent(n);
+  }
+}
+
+bool ValidPageNumber(const StoreBlock* store, int32_t page) {
+  return page >= 1 && page <= store->row_count;
+}
+
+// Writes the node's page (packed) to its place; the buffer stays spread.
+bool WriteOut(BufferNode* node) {
+  StoreBlock* store = node->owner;
+  if (store->keep_diary && node->logged) {
+    if (!CommitDiaryBeforePageWrite(store)) return false;
+  }
+  const FileDescriptor& index = IndexDescriptor(store, node->file_number);
+  const PageBuffer& page = *node->buffer;
+  int count = ItemCount(page);
+  if (count > kMaxItems) return Fail(code::kIndexFileUnusable);
+  node->dirty = false;
+  uint8_t packed[kPageHeaderBytes + kMaxItems * kItemStride];
+  std::memcpy(packed, page.bytes, kPageHeaderBytes);
+  PackItems(page, index.key_length, packed + kPageHeaderBytes);
+  int64_t length = kPageHeaderBytes + int64_t(count) * ItemBytesFor(index.key_length);
+  return WriteAt(store->index_file, PageOffset(store, node->file_number, node->page), packed,
+                 length);
+}
+
+// Spreads items from K + 9 to 39 bytes in place (last item first) and checks
+// what was read.  False (10010) when the page cannot be part of a tree.
+bool SpreadAndCheck(PageBuffer& page, int key_length) {
+  int count = ItemCount(page);
+  if (count < 1 || count > kMaxItems) return Fail(code::kIndexFileUnusable);
+  int item_bytes = ItemBytesFor(key_length);
+  for (int i = count; i >= 1; --i) {
+    uint8_t* from = page.bytes + kPageHeaderBytes + (i - 1) * item_bytes;
+    uint8_t* to = ItemAt(page, i);
+    std::memmove(to, from, size_t(item_bytes));
+    std::memset(to + item_bytes, 0, size_t(kItemStride - item_bytes));
+    if (to[8] > key_length) return Fail(code::kIndexFileUnusable);
+  }
+  return true;
+}
+
+// Takes the least recently used node for a new page, writing its old page out
+// first when dirty.  The node is left empty.
+BufferNode* TakeLeastRecent() {
+  BufferNode* node = TheRing().head;
+  if (node == nullptr) {
+    Fail(code::kNotStarted);
+    return nullptr;
+  }
+  if (node->owner != nullptr && node->dirty && !WriteOut(node)) return nullptr;
+  Empty(node);
+  return node;
+}
+
+void Claim(BufferNode* node, StoreBlock* store, int key_no, int32_t page) {
+  node->owner = store;
+  node->page = page;
+  node->file_number = uint16_t(key_no);
+  node->dirty = false;
+  node->logged = false;
+  TheRing().pages[KeyOf(node)] = node;
+  MoveToMostRecent(node);
+}
+
+BufferNode* Lookup(StoreBlock* store, int key_no, int32_t page) {
+  Ring& ring = TheRing();
+  auto it = ring.pages.find(PageKey{store, page, uint16_t(key_no)});
+  return it == ring.pages.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+// ---- Making and freeing the buffers -------------------------------------------------
+
+int MakePageBuffers(int64_t keep_free, int max_buffers) {
+  Ring& ring = TheRing();
+  int made = 0;
+  while (ring.count < max_buffers && FreeHeap() >= keep_free + kBufferCost + kNodeCost) {
+    if (!ReserveHeap(kBufferCost)) break;
+    if (!ReserveHeap(kNodeCost)) {
+      ReleaseHeap(kBufferCost);
+      break;
+    }
+    auto* node = new BufferNode;
+    node->buffer = new PageBuffer;
+    std::memset(node->buffer->bytes, 0, sizeof node->buffer->bytes);
+    node->buffer->node = node;
+    // New nodes go just before the head; the first is a ring of one.
+    if (ring.head == nullptr) {
+      node->previous = node->next = node;
+      ring.head = node;
+    } else {
+      LinkAfter(node, ring.head->previous);
+    }
+    ++ring.count;
+    ++made;
+  }
+  return made;
+}
+
+void FreePageBuffers() {
+  Ring& ring = TheRing();
+  if (ring.head != nullptr) {
+    BufferNode* node = ring.head;
+    do {
+      BufferNode* next = node->next;
+      delete node->buffer;
+      delete node;
+      ReleaseHeap(kBufferCost + kNodeCost);
+      node = next;
+    } while (node != ring.head);
+  }
+  ring.head = nullptr;
+  ring.count = 0;
+  ring.pages.clear();
+}
+
+int BufferCount() { return TheRing().count; }
+
+// ---- Pages -----------------------------------------------------------------------
+
+PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page) {
+  if (BufferNode* node = Lookup(store, key_no, page)) {
+    MoveToMostRecent(node);
+    return node->buffer;
+  }
+  if (!ValidPageNumber(store, page)) {
+    Fail(code::kIndexFileUnusable);
+    return nullptr;
+  }
+  BufferNode* node = TakeLeastRecent();
+  if (node == nullptr) return nullptr;
+  const FileDescriptor& index = IndexDescriptor(store, key_no);
+  PageBuffer& buffer = *node->buffer;
+  if (!ReadAt(store->index_file, PageOffset(store, key_no, page), buffer.bytes, index.size)) {
+    return nullptr;
+  }
+  if (!SpreadAndCheck(buffer, index.key_length)) return nullptr;
+  Claim(node, store, key_no, page);
+  return node->buffer;
+}
+
+PageBuffer* FetchNewPage(StoreBlock* store, int key_no, int32_t page) {
+  if (!ValidPageNumber(store, page)) {
+    Fail(code::kIndexFileUnusable);
+    return nullptr;
+  }
+  BufferNode* node = Lookup(store, key_no, page);
+  if (node == nullptr) {
+    node = TakeLeastRecent();
+    if (node == nullptr) return nullptr;
+    Claim(node, store, key_no, page);
+  } else {
+    MoveToMostRecent(node);
+  }
+  std::memset(node->buffer->bytes, 0, sizeof node->buffer->bytes);
+  node->dirty = true;
+  return node->buffer;
+}
+
+int32_t PageNumber(const PageBuffer* page) { return page->node->page; }
+void MarkPageDirty(PageBuffer* page) { page->node->dirty = true; }
+void MarkPageLogged(PageBuffer* page) { page->node->logged = true; }
+bool PageLogged(const PageBuffer* page) { return page->node->logged; }
+
+void ClearLoggedMarks() {
+  Ring& ring = TheRing();
+  if (ring.head == nullptr) return;
+  BufferNode* node = ring.head;
+  do {
+    node->logged = false;
+    node = node->next;
+  } while (node != ring.head);
+}
+
+void ForgetPage(StoreBlock* store, int key_no, int32_t page) {
+  if (BufferNode* node = Lookup(store, key_no, page)) {
+    Empty(node);
+    ReorderRing();
+  }
+}
+
+bool WriteBackStore(StoreBlock* store, bool drop) {
+  Ring& ring = TheRing();
+  if (ring.head != nullptr) {
+    // From the least recently used towards the most recently used.
+    BufferNode* node = ring.head;
+    do {
+      if (node->owner == store && node->dirty && !WriteOut(node)) return false;
+      node = node->previous;
+    } while (node != ring.head);
+    if (drop) DropStorePages(store);
+  }
+  for (int k = 1; k <= store->key_count; ++k) {
+    if (IndexDescriptor(store, k).header_changed && !WriteIndexHeader(store, k)) return false;
+  }
+  return true;
+}
+
+void DropStorePages(StoreBlock* store) {
+  Ring& ring = TheRing();
+  if (ring.head == nullptr) return;
+  bool any = false;
+  BufferNode* node = ring.head;
+  do {
+    if (node->owner == store) {
+      Empty(node);
+      any = true;
+    }
+    node = node->next;
+  } while (node != ring.head);
+  if (any) ReorderRing();
+}
+
+void PackItems(const PageBuffer& page, int key_length, uint8_t* out) {
+  int count = ItemCount(page);
+  if (count > kMaxItems) count = kMaxItems;
+  int item_bytes = ItemBytesFor(key_length);
+  for (int i = 1; i <= count; ++i) {
+    std::memcpy(out + (i - 1) * item_bytes, ItemAt(page, i), size_t(item_bytes));
+  }
+}
+
+}  // namespace store

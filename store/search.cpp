@@ -1,0 +1,293 @@
+// Index search and the per-index cursor.
+//
+// The cursor of an index is a path from the root: level d (1-based, at
+// cursor_path[d - 1]) names a page and a position in it, 0 meaning "before
+// item 1".  The entry the cursor stands on is the item at the deepest level's
+// position; depth 0 is the reset state, before the first and after the last
+// entry.  A tree deeper than 8 levels cannot exist (it would hold more entries
+// than there are RecordRefs), so a path that would go deeper means a damaged
+// index (a cycle of child pages) and fails with 10010 instead of looping.
+#include "store/engine.h"
+
+namespace store {
+
+namespace {
+
+CursorLevel& Deepest(FileDescriptor& index) { return index.cursor_path[index.cursor_depth - 1]; }
+
+// Adds a level for page with the given position; fails past 8 levels.
+bool PushLevel(FileDescriptor& index, int32_t page, int position) {
+  if (index.cursor_depth >= kMaxCursorDepth) return Fail(code::kIndexFileUnusable);
+  ++index.cursor_depth;
+  Deepest(index) = CursorLevel{page, uint8_t(position)};
+  return true;
+}
+
+// The deepest level's page, checked to still hold the level's position.
+PageBuffer* DeepestPage(StoreBlock* store, int key_no) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  PageBuffer* page = FetchPage(store, key_no, Deepest(index).page);
+  if (page != nullptr && Deepest(index).position > ItemCount(*page)) {
+    Fail(code::kIndexFileUnusable);
+    return nullptr;
+  }
+  return page;
+}
+
+void TakeEntry(const PageBuffer& page, int i, RecordRef& ref, std::string& key) {
+  ref = ItemRef(page, i);
+  key.assign(ItemKey(page, i));
+}
+
+// Descends from the root towards (key, ref).  Found: true, ref := the equal
+// item's RecordRef, cursor on it.  Not found: false with code 0, cursor on the
+// greatest entry below (key, ref) or reset.  Error: false with the code set,
+// cursor not valid.
+bool DescendingSearch(StoreBlock* store, int key_no, std::string_view key, RecordRef& ref) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  index.cursor_valid = false;
+  index.cursor_depth = 0;
+  bool found = false;
+  int32_t page_no = index.root;
+  while (page_no != 0 && !found) {
+    if (!PushLevel(index, page_no, 0)) return false;
+    PageBuffer* page = FetchPage(store, key_no, page_no);
+    if (page == nullptr) return false;
+    PageSearchResult result = SearchPage(*page, index, key, ref);
+    if (result.found) {
+      ref = ItemRef(*page, result.position);
+      found = true;
+    } else {
+      page_no = result.position == 0 ? LeftmostChild(*page) : ItemChild(*page, result.position);
+    }
+    Deepest(index).position = uint8_t(result.position);
+  }
+  if (!found) {
+    while (index.cursor_depth > 0 && Deepest(index).position == 0) --index.cursor_depth;
+  }
+  index.cursor_valid = true;
+  if (found) return true;
+  Status().success = false;
+  Status().code = 0;
+  return false;
+}
+
+// Moves the cursor to the next entry.  At the end: 10250, cursor reset.
+bool StepForward(StoreBlock* store, int key_no, RecordRef& ref, std::string& key) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  index.cursor_valid = false;
+  int32_t child = index.root;
+  if (index.cursor_depth > 0) {
+    PageBuffer* page = DeepestPage(store, key_no);
+    if (page == nullptr) return false;
+    int position = Deepest(index).position;
+    child = position == 0 ? LeftmostChild(*page) : ItemChild(*page, position);
+  }
+  while (child != 0) {
+    if (!PushLevel(index, child, 0)) return false;
+    PageBuffer* page = FetchPage(store, key_no, child);
+    if (page == nullptr) return false;
+    child = LeftmostChild(*page);
+  }
+  PageBuffer* page = nullptr;
+  if (index.cursor_depth > 0) {
+    page = DeepestPage(store, key_no);
+    if (page == nullptr) return false;
+    while (index.cursor_depth >= 2 && Deepest(index).position == ItemCount(*page)) {
+      --index.cursor_depth;
+      page = DeepestPage(store, key_no);
+      if (page == nullptr) return false;
+    }
+  }
+  if (index.cursor_depth > 0 && Deepest(index).position < ItemCount(*page)) {
+    ++Deepest(index).position;
+    TakeEntry(*page, Deepest(index).position, ref, key);
+  } else {
+    index.cursor_depth = 0;
+  }
+  index.cursor_valid = true;
+  if (index.cursor_depth > 0) return true;
+  return Fail(code::kEndOfIndex);
+}
+
+// Moves the cursor to the previous entry.  At the start: 10260, cursor reset.
+bool StepBackward(StoreBlock* store, int key_no, RecordRef& ref, std::string& key) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  index.cursor_valid = false;
+  int32_t child = index.root;
+  if (index.cursor_depth > 0) {
+    PageBuffer* page = DeepestPage(store, key_no);
+    if (page == nullptr) return false;
+    CursorLevel& level = Deepest(index);
+    if (level.position > 0) --level.position;
+    child = level.position == 0 ? LeftmostChild(*page) : ItemChild(*page, level.position);
+  }
+  while (child != 0) {
+    PageBuffer* page = FetchPage(store, key_no, child);
+    if (page == nullptr) return false;
+    if (!PushLevel(index, child, ItemCount(*page))) return false;
+    child = ItemChild(*page, ItemCount(*page));
+  }
+  PageBuffer* page = nullptr;
+  if (index.cursor_depth > 0) {
+    page = DeepestPage(store, key_no);
+    if (page == nullptr) return false;
+    while (index.cursor_depth >= 2 && Deepest(index).position == 0) {
+      --index.cursor_depth;
+      page = DeepestPage(store, key_no);
+      if (page == nullptr) return false;
+    }
+  }
+  if (index.cursor_depth > 0 && Deepest(index).position > 0) {
+    TakeEntry(*page, Deepest(index).position, ref, key);
+  } else {
+    index.cursor_depth = 0;
+  }
+  index.cursor_valid = true;
+  if (index.cursor_depth > 0) return true;
+  return Fail(code::kStartOfIndex);
+}
+
+// The entry the cursor stands on after a search that found nothing: the
+// greatest below the search, or 10260 when there is none.
+bool EntryBelow(StoreBlock* store, int key_no, RecordRef& ref, std::string& key) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  if (index.cursor_depth == 0) return Fail(code::kStartOfIndex);
+  PageBuffer* page = DeepestPage(store, key_no);
+  if (page == nullptr) {
+    index.cursor_valid = false;
+    return false;
+  }
+  TakeEntry(*page, Deepest(index).position, ref, key);
+  return true;
+}
+
+bool NotFoundOrRange(int16_t code) { return code == 0 || (code >= 10200 && code <= 10299); }
+
+}  // namespace
+
+bool FindEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string_view key) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  key = CutKey(key);
+  RecordRef found_ref = 0;
+  if (DescendingSearch(store, key_no, key, found_ref)) {
+    ref = found_ref;
+  } else if (Status().code == 0 && IndexDescriptor(store, key_no).duplicates) {
+    // The search for (key, 0) stops below the first entry of the key.
+    ClearStatus();
+    std::string next_key;
+    if (StepForward(store, key_no, found_ref, next_key)) {
+      if (next_key == key) {
+        ref = found_ref;
+      } else {
+        Fail(0);
+      }
+    }
+  }
+  if (!Status().success && NotFoundOrRange(Status().code)) Fail(code::kNoSuchKey);
+  return FinishOperation(store);
+}
+
+bool SeekEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  std::string search(CutKey(key));
+  RecordRef found_ref = 0;
+  if (DescendingSearch(store, key_no, search, found_ref)) {
+    ref = found_ref;
+    key = search;
+  } else if (Status().code == 0) {
+    ClearStatus();
+    StepForward(store, key_no, ref, key);
+  }
+  if (!Status().success && NotFoundOrRange(Status().code)) Fail(code::kNoEntryAtOrAfter);
+  return FinishOperation(store);
+}
+
+bool SeekEntryNear(StoreHandle handle, int key_no, RecordRef& ref, std::string& key,
+                   int16_t direction) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  std::string search(CutKey(key));
+  RecordRef found_ref = ref;
+  if (DescendingSearch(store, key_no, search, found_ref)) {
+    ref = found_ref;
+    key = search;
+  } else if (Status().code == 0) {
+    ClearStatus();
+    if (direction > 0) {
+      StepForward(store, key_no, ref, key);
+    } else if (direction < 0) {
+      EntryBelow(store, key_no, ref, key);
+    } else {
+      Fail(code::kNoEqualEntry);
+    }
+  }
+  return FinishOperation(store);
+}
+
+bool NextEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  if (!index.cursor_valid) {
+    if (!index.reseek_flag) return Fail(code::kNextCursorInvalid);
+    RecordRef search_ref = ref;
+    if (!DescendingSearch(store, key_no, CutKey(key), search_ref) && Status().code != 0) {
+      return FinishOperation(store);
+    }
+    ClearStatus();
+  }
+  StepForward(store, key_no, ref, key);
+  return FinishOperation(store);
+}
+
+bool PreviousEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  if (!index.cursor_valid) {
+    if (!index.reseek_flag) return Fail(code::kPreviousCursorInvalid);
+    RecordRef search_ref = ref;
+    if (!DescendingSearch(store, key_no, CutKey(key), search_ref)) {
+      if (Status().code != 0) return FinishOperation(store);
+      // Not there: the entry before (key, ref) is the answer.
+      ClearStatus();
+      EntryBelow(store, key_no, ref, key);
+      return FinishOperation(store);
+    }
+  }
+  StepBackward(store, key_no, ref, key);
+  return FinishOperation(store);
+}
+
+bool ResetCursor(StoreHandle handle, int key_no) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  index.cursor_depth = 0;
+  index.cursor_valid = true;
+  return true;
+}
+
+int32_t EntryCount(StoreHandle handle, int key_no) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  return store == nullptr ? 0 : IndexDescriptor(store, key_no).entry_count;
+}
+
+bool SetReseekFlag(StoreHandle handle, int key_no, bool flag) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  IndexDescriptor(store, key_no).reseek_flag = flag;
+  return true;
+}
+
+bool GetReseekFlag(StoreHandle handle, int key_no, bool& flag) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  flag = IndexDescriptor(store, key_no).reseek_flag;
+  return true;
+}
+
+}  // namespace store
