@@ -1,0 +1,135 @@
+#include "screen/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace screen {
+namespace {
+
+struct Case {
+  const char* bytes;
+  KeyCode key;
+};
+
+void ExpectKeys(const Case* cases, size_t count, TerminalFamily family) {
+  for (size_t i = 0; i < count; ++i) {
+    const std::string bytes = cases[i].bytes;
+    const DecodedKey d = DecodeKey(bytes, true, family);
+    EXPECT_EQ(d.kind, DecodedKey::kKey) << bytes.substr(1);
+    EXPECT_EQ(d.length, bytes.size()) << bytes.substr(1);
+    EXPECT_EQ(d.key, cases[i].key) << bytes.substr(1) << " gave " << std::hex << d.key;
+  }
+}
+
+TEST(KeyDecoderTest, XtermTmuxAndLinuxConsoleForms) {
+  static const Case cases[] = {
+      // xterm function keys, plain and shifted
+      {"\x1bOP", kKeyF1}, {"\x1bOQ", kKeyF2}, {"\x1bOR", kKeyF3}, {"\x1bOS", kKeyF4},
+      {"\x1b[15~", kKeyF5}, {"\x1b[17~", kKeyF6}, {"\x1b[18~", kKeyF7}, {"\x1b[19~", kKeyF8},
+      {"\x1b[20~", kKeyF9}, {"\x1b[21~", kKeyF10},
+      {"\x1b[1;2P", kKeyShiftF1}, {"\x1b[1;2Q", kKeyShiftF2}, {"\x1b[1;2R", kKeyShiftF3},
+      {"\x1b[1;2S", kKeyShiftF4}, {"\x1b[15;2~", kKeyShiftF5}, {"\x1b[21;2~", kKeyShiftF10},
+      {"\x1bO2P", kKeyShiftF1},  // older xterm
+      {"\x1b[1;5P", 0x5E00}, {"\x1b[21;3~", 0x7100},  // Ctrl+F1, Alt+F10
+      {"\x1b[23~", 0x8500}, {"\x1b[24~", 0x8600},      // F11, F12
+      // VT220 / tmux / screen
+      {"\x1b[11~", kKeyF1}, {"\x1b[12~", kKeyF2}, {"\x1b[13~", kKeyF3}, {"\x1b[14~", kKeyF4},
+      {"\x1b[1~", kKeyHome}, {"\x1b[4~", kKeyEnd},
+      // Linux console (and tmux/screen shifted keys as F13..F20)
+      {"\x1b[[A", kKeyF1}, {"\x1b[[B", kKeyF2}, {"\x1b[[C", kKeyF3}, {"\x1b[[D", kKeyF4},
+      {"\x1b[[E", kKeyF5}, {"\x1b[25~", kKeyShiftF1}, {"\x1b[26~", kKeyShiftF2},
+      {"\x1b[28~", kKeyShiftF3}, {"\x1b[29~", kKeyShiftF4}, {"\x1b[31~", kKeyShiftF5},
+      {"\x1b[34~", kKeyShiftF8},
+      // cursor block
+      {"\x1b[A", kKeyUp}, {"\x1b[B", kKeyDown}, {"\x1b[C", kKeyRight}, {"\x1b[D", kKeyLeft},
+      {"\x1bOA", kKeyUp}, {"\x1bOD", kKeyLeft}, {"\x1b[H", kKeyHome}, {"\x1b[F", kKeyEnd},
+      {"\x1bOH", kKeyHome}, {"\x1bOF", kKeyEnd}, {"\x1b[2~", kKeyIns}, {"\x1b[3~", kKeyDel},
+      {"\x1b[5~", kKeyPgUp}, {"\x1b[6~", kKeyPgDn}, {"\x1b[5;5~", kKeyCtrlPgUp},
+      {"\x1b[6;5~", kKeyCtrlPgDn}, {"\x1b[1;5H", kKeyCtrlHome}, {"\x1b[1;5F", kKeyCtrlEnd},
+      {"\x1b[1;5D", kKeyCtrlLeft}, {"\x1b[1;2A", kKeyUp}, {"\x1b[Z", kKeyShiftTab},
+      // keypad in application mode
+      {"\x1bOx", 0x4838}, {"\x1bOr", 0x5032}, {"\x1bOM", kKeyEnter}, {"\x1bOk", 0x4E2B},
+      // single bytes
+      {"\r", kKeyEnter}, {"\x7f", kKeyBackspace}, {"\x08", kKeyBackspace},
+      {"\x03", 0x2E03}, {"\x11", 0x1011}, {"\x13", 0x1F13}, {"\x1a", 0x2C1A}, {"\t", kKeyTab},
+      {"a", 0x1E61}, {"+", 0x0D2B}, {"\xc3\xa9", 0x0082}, {"\xc2\xbd", 0x00AB},
+  };
+  ExpectKeys(cases, std::size(cases), TerminalFamily::kXterm);
+}
+
+TEST(KeyDecoderTest, RxvtForms) {
+  static const Case cases[] = {
+      {"\x1b[11~", kKeyF1},      {"\x1b[21~", kKeyF10},     {"\x1b[23~", kKeyShiftF1},
+      {"\x1b[24~", kKeyShiftF2}, {"\x1b[25~", kKeyShiftF3}, {"\x1b[34~", kKeyShiftF10},
+      {"\x1b[7~", kKeyHome},     {"\x1b[8~", kKeyEnd},      {"\x1b[5^", kKeyCtrlPgUp},
+      {"\x1b[6^", kKeyCtrlPgDn}, {"\x1b[2$", kKeyIns},      {"\x1b[11^", 0x5E00},
+  };
+  ExpectKeys(cases, std::size(cases), TerminalFamily::kRxvt);
+  EXPECT_EQ(FamilyForTerm("rxvt-unicode-256color"), TerminalFamily::kRxvt);
+  EXPECT_EQ(FamilyForTerm("xterm-256color"), TerminalFamily::kXterm);
+  EXPECT_EQ(FamilyForTerm("tmux-256color"), TerminalFamily::kXterm);
+  EXPECT_EQ(FamilyForTerm("linux"), TerminalFamily::kXterm);
+}
+
+TEST(KeyDecoderTest, SequencesCutShortWaitForMoreBytes) {
+  for (const char* prefix : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;2", "\x1b[2",
+                             "\x1bO", "\x1bO2", "\x1b[[", "\xc3", "\xe2\x94"}) {
+    EXPECT_EQ(DecodeKey(prefix, true).kind, DecodedKey::kIncomplete) << prefix + 1;
+  }
+  // Once the Esc delay has passed a started sequence is an Esc key by itself.
+  for (const char* prefix : {"\x1b", "\x1b[", "\x1b[1;2", "\x1bO"}) {
+    const DecodedKey d = DecodeKey(prefix, false);
+    EXPECT_EQ(d.kind, DecodedKey::kKey);
+    EXPECT_EQ(d.key, kKeyEsc);
+    EXPECT_EQ(d.length, 1u);
+  }
+  EXPECT_EQ(DecodeKey("\xe2\x94", false).kind, DecodedKey::kIgnored);
+}
+
+TEST(KeyDecoderTest, OnlyTheFirstKeyIsTaken) {
+  const std::string input = "\x1b[A\x1bOPx";
+  DecodedKey d = DecodeKey(input, true);
+  EXPECT_EQ(d.length, 3u);
+  EXPECT_EQ(d.key, kKeyUp);
+  d = DecodeKey(std::string_view(input).substr(3), true);
+  EXPECT_EQ(d.length, 3u);
+  EXPECT_EQ(d.key, kKeyF1);
+  // Esc followed by an ordinary key: two keys, not an Alt combination.
+  d = DecodeKey("\x1by", true);
+  EXPECT_EQ(d.key, kKeyEsc);
+  EXPECT_EQ(d.length, 1u);
+  d = DecodeKey("\x1b\x1b[A", true);
+  EXPECT_EQ(d.key, kKeyEsc);
+  EXPECT_EQ(d.length, 1u);
+}
+
+TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
+  struct Drop {
+    const char* bytes;
+    size_t length;
+  } cases[] = {
+      {"\x1b[99~z", 5},    // unknown number
+      {"\x1b[?1;2cz", 7},  // a device reply
+      {"\x1b[200~x", 6},   // bracketed paste start
+      {"\x1b[1;2Yz", 6},   // unknown final
+      {"\x1bOzq", 3},      // unknown SS3 key
+      {"\x1b[[Zq", 4},
+      {"\xe2\x82\xac", 3},  // the euro sign has no code page 437 form
+      {"\xff", 1},
+  };
+  for (const Drop& c : cases) {
+    const DecodedKey d = DecodeKey(c.bytes, true);
+    EXPECT_EQ(d.kind, DecodedKey::kIgnored) << c.bytes + 1;
+    EXPECT_EQ(d.length, c.length) << c.bytes + 1;
+  }
+  // A control byte inside a sequence means it was not one.
+  const DecodedKey d = DecodeKey("\x1b[1\r", true);
+  EXPECT_EQ(d.key, kKeyEsc);
+  EXPECT_EQ(d.length, 1u);
+  // Endless parameters do not make the decoder wait forever.
+  EXPECT_EQ(DecodeKey("\x1b[" + std::string(40, '1'), true).kind, DecodedKey::kIgnored);
+}
+
+}  // namespace
+}  // namespace screen
