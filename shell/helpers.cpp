@@ -1,0 +1,37 @@
+#include "shell/helpers.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "shell/globals.h"
+
+namespace shell {
+
+bool WaitKeyOrIdle() {
+  // The counter reaches the limit on pass IdleLimit, before that pass polls:
+  // IdleLimit - 1 polls in all (a limit of 0 wraps round the 32-bit counter).
+  const uint32_t polls = IdleLimit - 1;
+  if (polls == 0) return true;
+  const int64_t timeout_ms = std::max<int64_t>(1, screen::PollsToMilliseconds(polls));
+  return !screen::WaitForKey(timeout_ms);
+}
+
+void HideCursor() { screen::SetCursorShape(0x20, 0x00); }
+
+void ShowCursor() {
+  if (screen::VideoMode() == screen::kColourTextMode) {
+    screen::SetCursorShape(6, 7);
+  } else {
+    screen::SetCursorShape(11, 12);
+  }
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text.substr(0, 79));
+  for (char& c : result) c = static_cast<char>(screen::UpCase(static_cast<uint8_t>(c)));
+  return result;
+}
+
+}  // namespace shell

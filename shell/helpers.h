@@ -1,0 +1,24 @@
+// Small helpers every screen of the program uses.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Waits until a key is waiting or the idle limit has passed; never reads the
+// key.  True when idle (no key came), false when a key is waiting.  IdleLimit
+// counts keyboard polls; the wait is that many polls' worth of clock time
+// (3 microseconds each: 100,000,000 polls are 300 s) and sleeps meanwhile.
+bool WaitKeyOrIdle();
+
+// The hardware text cursor: hidden (start line 32), or shown as lines 6-7 in
+// the 80x25 colour mode and 11-12 in any other.
+void HideCursor();
+void ShowCursor();
+
+// Upper case of a text of at most 79 characters (longer texts are cut), by the
+// toolkit's single-character rule, code page 437 letters included.
+std::string UpperCase(std::string_view text);
+
+}  // namespace shell

@@ -1,0 +1,123 @@
+#include "shell/main_menu.h"
+
+#include <cstdint>
+
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "shell/actions.h"
+#include "shell/globals.h"
+
+namespace shell {
+namespace {
+
+// SelectionMode values of the selection dispatcher.
+namespace mode {
+inline constexpr uint8_t kWordSearch = 1;
+inline constexpr uint8_t kMpaaRating = 2;
+inline constexpr uint8_t kCriticsRating = 3;
+inline constexpr uint8_t kMarkerUtilities = 4;
+inline constexpr uint8_t kCategory = 5;
+inline constexpr uint8_t kAwardWinners = 6;
+inline constexpr uint8_t kAdvancedSelection = 7;
+}  // namespace mode
+
+void RunSelection(uint8_t selection_mode) {
+  SelectionMode = selection_mode;
+  RunSelectionDispatcher();
+}
+
+// Keys typed ahead while a title browse was ending: an Esc left over would
+// otherwise leave the main menu at once.  Only an Esc and what follows it
+// are dropped.
+void DropTypedAheadEscape() {
+  if (!screen::KeyPressed()) return;
+  if (screen::KeyChar(screen::ReadKeyCode()) != 27) return;
+  while (screen::KeyPressed()) screen::ReadKeyCode();
+}
+
+// True when the user answers 'Y' or 'y'.
+bool ConfirmExit() {
+  screen::Window(1, 1, 80, 25);
+  screen::GotoXY(25, 25);
+  screen::TextColor(screen::kWhite);
+  screen::TextBackground(screen::kBlack);
+  screen::Write("Sure You Wish to Exit (Y/N)? ");
+  const screen::KeyCode key = screen::ReadKeyCode();
+  return screen::UpCase(screen::KeyChar(key)) == 'Y';
+}
+
+}  // namespace
+
+const MenuItemTable& MainMenuItems() {
+  static const MenuItemTable items = MakeMenuItems({
+      "Find Title                 ",
+      "Actor Cross Reference      ",
+      "Director Cross Reference   ",
+      "Two Actors in a Film       ",
+      "Actor & Director           ",
+      "Word Search                ",
+      "Films by MPAA Rating (G..X)",
+      "Films by Critics Rating    ",
+      "Films by Category          ",
+      "Advanced Selection Options ",
+      "Oscar Winners              ",
+      "Marker Utilities           ",
+  });
+  return items;
+}
+
+void ShowMainMenu() {
+  MainSelection = PickMenu(MainMenuItems(), /*banner=*/true, MainSelection, /*with_all=*/false);
+}
+
+bool MainDispatch() {
+  switch (MainSelection) {
+    case 1:
+      FindTitle();
+      DropTypedAheadEscape();
+      break;
+    case 2:
+      ArtistCrossReference(ActorFile, true, false, false);
+      break;
+    case 3:
+      ArtistCrossReference(DirectorFile, false, false, false);
+      break;
+    case 4:
+      ArtistCrossReference(ActorFile, true, true, false);
+      break;
+    case 5:
+      ArtistCrossReference(ActorFile, true, true, true);
+      break;
+    case 6:
+      RunSelection(mode::kWordSearch);
+      break;
+    case 7:
+      RunSelection(mode::kMpaaRating);
+      break;
+    case 8:
+      RunSelection(mode::kCriticsRating);
+      break;
+    case 9:
+      RunSelection(mode::kCategory);
+      break;
+    case 10:
+      RunSelection(mode::kAdvancedSelection);
+      break;
+    case 11:
+      RunSelection(mode::kAwardWinners);
+      break;
+    case 12:
+      RunSelection(mode::kMarkerUtilities);
+      break;
+    case kMenuEscape:
+      if (ConfirmExit()) return false;
+      MainSelection = 1;
+      break;
+    default:
+      break;
+  }
+  ShowMainMenu();
+  return true;
+}
+
+}  // namespace shell

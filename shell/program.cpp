@@ -1,0 +1,54 @@
+#include "shell/program.h"
+
+#include "screen/frontend.h"
+#include "screen/screen.h"
+#include "shell/globals.h"
+#include "shell/helpers.h"
+#include "shell/main_menu.h"
+#include "shell/program_end.h"
+#include "shell/startup.h"
+
+namespace shell {
+namespace {
+
+void ProgramBody() {
+  screen::ClrScr();
+  screen::ClrScr();
+  screen::SetCheckBreak(false);
+  IdleLimit = kIdleLimit;
+  if (StartUp()) {
+    MainSelection = 1;
+    ShowMainMenu();
+    while (MainDispatch()) {
+    }
+    ShutDown();
+    screen::Window(1, 1, 80, 25);
+    screen::ClrScr();
+    ShowCursor();
+  }
+}
+
+// The end of the process however it comes: a signal from outside (through
+// the front end's hook), a message that ends the program, or an exception.
+// No store may be left open with its update marker set.
+class TerminationGuard {
+ public:
+  TerminationGuard() { screen::SetTerminationHook(&CloseStoresAtTermination); }
+  ~TerminationGuard() {
+    CloseStoresAtTermination();
+    screen::SetTerminationHook(nullptr);
+  }
+  TerminationGuard(const TerminationGuard&) = delete;
+  TerminationGuard& operator=(const TerminationGuard&) = delete;
+};
+
+}  // namespace
+
+int RunProgram() {
+  ResetShellGlobals();
+  TerminationGuard guard;
+  RunUntilProgramEnd(&ProgramBody);
+  return 0;
+}
+
+}  // namespace shell

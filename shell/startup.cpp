@@ -1,0 +1,99 @@
+#include "shell/startup.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "shell/globals.h"
+#include "shell/program_end.h"
+#include "screen/screen.h"
+#include "store/chained.h"
+#include "store/names.h"
+#include "store/status.h"
+#include "store/store.h"
+
+namespace shell {
+namespace {
+
+inline constexpr int32_t kHeapKeptFree = 15'000;
+inline constexpr int32_t kUserRecordLength = 128;
+inline constexpr uint8_t kUserKeyLength = 3;
+
+// The failure line: the current status code in plain decimal, then the
+// message (which starts with a blank), then the end of the program.
+[[noreturn]] void FailWithCode(std::string_view message) {
+  screen::WriteLn(std::to_string(store::Status().code) + std::string(message));
+  EndProgram();
+}
+
+// Whether the data file of a store is there (as anything, even a broken link).
+bool DataFileExists(std::string_view store_name) {
+  std::error_code ec;
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(store::MakeStoreFileNames(store_name).data, ec));
+}
+
+void ForgetHandles() {
+  ActorFile = DirectorFile = TitleFile = OscarFile = UserFile = nullptr;
+}
+
+}  // namespace
+
+bool CreateUserFile() {
+  const store::KeySpec key{kUserKeyLength, false};
+  return store::CreateStore("user", kUserRecordLength, 1, &key);
+}
+
+bool StartUp() {
+  store::StartStoreEngine(false, kHeapKeptFree, 0);
+  if (!store::Status().success) FailWithCode(" Could Not Allocate Pages");
+
+  // The order is also the order in which the first failing store is reported.
+  if (!store::OpenStore(ActorFile, "qorvactr")) FailWithCode(" Error Opening Actor File");
+  if (!store::OpenStore(DirectorFile, "qorvdir")) FailWithCode(" Error Opening Director File");
+  if (!store::OpenStore(TitleFile, "roriroru")) FailWithCode(" Error Opening Qorv File");
+  if (!store::OpenStore(OscarFile, "oscar")) FailWithCode(" Error Opening Oscar File");
+
+  if (!store::OpenStore(UserFile, "user")) {
+    // Only a user store that is not there at all is made anew: a data file
+    // whose index is missing still holds the user's marks and memos, and
+    // creating the store would overwrite them.
+    if (store::Status().code != store::code::kFileNotFound || DataFileExists("user")) {
+      screen::WriteLn(std::to_string(store::Status().code) + " Error Opening User File");
+      screen::WriteLn("Run \"Mendrek\" to Rebuild User File");
+      EndProgram();
+    }
+    if (!CreateUserFile()) FailWithCode(" Error Creating User File");
+    screen::WriteLn("User File Created");
+    // A store just created that does not open is reported like any other
+    // store that does not open, rather than going on without it.
+    if (!store::OpenStore(UserFile, "user")) FailWithCode(" Error Opening User File");
+  }
+
+  // The user store has the longest records; the buffer is one slot of it.
+  if (!store::AllocateChainBuffer(UserFile)) FailWithCode(" Could Not Create Variable Buffer");
+
+  DoubleLine.assign(80, static_cast<char>(205));
+  return true;
+}
+
+void ShutDown() {
+  store::ReleaseChainBuffer();
+  const bool closed = store::CloseEveryStore();
+  ForgetHandles();
+  if (!closed) {
+    screen::WriteLn("Error Closing File Blocks");
+    store::StopStoreEngine();
+  }
+}
+
+void CloseStoresAtTermination() {
+  if (!store::EngineStarted()) return;
+  store::CloseEveryStore();
+  ForgetHandles();
+  store::ReleaseChainBuffer();
+  store::StopStoreEngine();
+}
+
+}  // namespace shell

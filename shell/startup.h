@@ -1,0 +1,24 @@
+// Opening and closing the catalogue.
+#pragma once
+
+namespace shell {
+
+// Starts the store engine, opens the five stores (creating the user store when
+// it is missing) and gets the chained-record work buffer.  Any failure writes
+// the status code and its message at the cursor and ends the program; so it
+// returns true whenever it returns.
+bool StartUp();
+
+// Creates the user store: 128-byte records, one key of length 3 (the two-byte
+// title key with its length byte), no duplicates.  The status's success flag.
+bool CreateUserFile();
+
+// Releases the work buffer and closes every store.
+void ShutDown();
+
+// What the end of the process does while the engine is started: every open
+// store is closed (errors ignored), so that no update marker stays set, and
+// the engine's memory is released.  Safe to run at any time, more than once.
+void CloseStoresAtTermination();
+
+}  // namespace shell
