@@ -110,10 +110,8 @@ std::unique_ptr<MemoEditor> MemoEditor::Create(uint8_t* buffer, size_t capacity,
   if (error) *error = kMemoErrorNone;
   if (buffer == nullptr || capacity == 0) return fail(kMemoErrorBadBuffer);
   const CellGrid& grid = ActiveScreen();
-  int frame = settings.options & kMemoFramed ? 1 : 0;
   if (rect.left < 1 || rect.top < 1 || rect.right > grid.Columns() ||
-      rect.bottom > grid.Rows() || rect.right - rect.left + 1 - 2 * frame < 2 ||
-      rect.bottom - rect.top + 1 - 2 * frame < 1) {
+      rect.bottom > grid.Rows() || rect.right - rect.left + 1 < 2 || rect.bottom < rect.top) {
     return fail(kMemoErrorBadWindow);
   }
   try {
@@ -136,7 +134,10 @@ MemoEditor::MemoEditor(uint8_t* buffer, size_t capacity, MemoRect rect, bool rea
     : buffer_(buffer), capacity_(capacity), rect_(rect), read_only_(read_only),
       settings_(settings) {
   settings_.max_lines = std::max(settings_.max_lines, 1);
-  int frame = settings_.options & kMemoFramed ? 1 : 0;
+  // A window too small for a frame around text shows the text without it.
+  framed_ = (settings_.options & kMemoFramed) != 0 && rect.right - rect.left + 1 >= 4 &&
+            rect.bottom - rect.top + 1 >= 3;
+  const int frame = framed_ ? 1 : 0;
   text_left_ = rect.left + frame;
   text_top_ = rect.top + frame;
   text_width_ = rect.right - rect.left + 1 - 2 * frame;
@@ -417,7 +418,7 @@ void MemoEditor::KeepCursorInView() {
 
 void MemoEditor::Draw() {
   KeepCursorInView();
-  if (settings_.options & kMemoFramed) {
+  if (framed_) {
     const uint8_t attr = TextAttr();
     SetTextAttr(settings_.frame_attr);
     FrameBox(rect_.left, rect_.top, rect_.right, rect_.bottom);

@@ -70,7 +70,8 @@ inline constexpr int kMemoCommandDone = 5;   // F10
 
 // Window option bits.
 // kMemoFramed: a frame (toolkit frame characters) on the rectangle's border,
-// the text inside it.
+// the text inside it.  A rectangle under 4 columns or 3 rows has no room for
+// both and shows its text unframed.
 inline constexpr unsigned kMemoFramed = 1;
 
 inline constexpr int kMemoDefaultMaxLines = 100;
@@ -107,9 +108,9 @@ class MemoEditor {
   // `length` bytes (closing 26 included).  A length that does not fit the
   // capacity, or text without a closing 26, is taken up to the first 26 (at
   // most capacity - 1 bytes) and closed with a 26 in the buffer.  Saves the
-  // screen under the rectangle.  nullptr, with *error set, when the window is
-  // off the screen or leaves a text area under 2 columns or 1 row, when there
-  // is no buffer, or when memory runs out.
+  // screen under the rectangle.  nullptr, with *error set, when the rectangle
+  // is not on the active screen or is under 2 columns or 1 row, when there is
+  // no buffer, or when memory runs out.
   static std::unique_ptr<MemoEditor> Create(uint8_t* buffer, size_t capacity, size_t length,
                                             MemoRect rect, bool read_only,
                                             const MemoSettings& settings, int* error);
@@ -170,6 +171,7 @@ class MemoEditor {
   MemoRect rect_;
   // The text area (inside the frame when framed).
   int text_left_, text_top_, text_width_, text_height_;
+  bool framed_;
   bool read_only_;
   MemoSettings settings_;
   SavedArea saved_;

@@ -542,7 +542,15 @@ TEST_F(MemoEditorTest, FramedWindowDrawsItsFrameAndTextInside) {
   EXPECT_EQ(Cells(4, 52, 58), "second ");
   EXPECT_EQ(keys_.CursorColumn(), 58);
   EXPECT_EQ(keys_.CursorRow(), 4);
+  // A memo window of the detail view squeezed under a tall award box keeps
+  // its text rows when the frame does not fit.
+  ResetScreen();
+  setup_.rect = {51, 23, 79, 24};
+  RunMemo("first|second", {});
+  EXPECT_EQ(Cells(23, 51, 56), "first ");
+  EXPECT_EQ(Cells(24, 51, 57), "second ");
   // Lines of 26 characters: the 27th column stays for the cursor.
+  setup_.rect = {51, 2, 79, 24};
   ResetScreen();
   RunMemo("", {std::string(26, 'a') + "b"});
   EXPECT_EQ(Text(), std::string(26, 'a') + "|b");
@@ -581,8 +589,10 @@ TEST_F(MemoEditorTest, CreateRefusesWhatItCannotShow) {
       {"past the bottom", buffer, 8, {1, 20, 10, 26}, 0, kMemoErrorBadWindow},
       {"left of the screen", buffer, 8, {0, 1, 10, 5}, 0, kMemoErrorBadWindow},
       {"one column", buffer, 8, {5, 1, 5, 5}, 0, kMemoErrorBadWindow},
-      {"frame leaves one column", buffer, 8, {5, 1, 7, 5}, kMemoFramed, kMemoErrorBadWindow},
-      {"frame leaves no row", buffer, 8, {5, 1, 10, 2}, kMemoFramed, kMemoErrorBadWindow},
+      {"no room for a frame: shown unframed", buffer, 8, {5, 1, 7, 5}, kMemoFramed,
+       kMemoErrorNone},
+      {"one framed row: shown unframed", buffer, 8, {5, 24, 10, 24}, kMemoFramed,
+       kMemoErrorNone},
       {"upside down", buffer, 8, {10, 5, 1, 1}, 0, kMemoErrorBadWindow},
       {"smallest framed window", buffer, 8, {5, 1, 8, 3}, kMemoFramed, kMemoErrorNone},
       {"one cell", buffer, 8, {80, 25, 80, 25}, 0, kMemoErrorBadWindow},
