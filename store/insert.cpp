@@ -1,0 +1,227 @@
+// InsertEntry: B-tree insertion of order 31 with redistribution before
+// splitting.
+//
+// The descent is recursive; on the way back each level that receives the
+// pending item (the new entry, or an item pushed up by a split below) places
+// it:
+//   - in the page itself when it holds fewer than 62 items;
+//   - else in its neighbour under the same parent (the right one unless this
+//     page is the parent's last child) when that holds fewer than 62: the
+//     T = S + 64 items of both pages, the pending item and the separator are
+//     dealt again in key order, the overflowing page keeping floor(T / 2);
+//   - else by a split: of the 63 items the first 31 stay, the 32nd goes up as
+//     the new pending item, the last 31 go to a new page.
+// A pending item left over above the root becomes the single item of a new
+// root.  Every page that changes is logged before (keep-diary mode) and marked
+// dirty after; nothing is written here unless a buffer must be reused.
+#include "store/keep_diary.h"
+#include "store/page_items.h"
+#include "store/slots.h"
+
+namespace store {
+namespace {
+
+constexpr int kSplitKeep = 31;  // items left in each half of a split
+
+class Insertion {
+ public:
+  Insertion(StoreBlock* store, int key_no, std::string_view key, RecordRef ref)
+      : store_(store), key_no_(key_no), index_(IndexDescriptor(store, key_no)), key_(key),
+        ref_(ref) {}
+
+  // False on a failure of the files (status set); added() tells whether the
+  // entry went in.
+  bool Run() {
+    if (index_.root == 0) {
+      MakePending();
+    } else if (!Descend(index_.root, 0, 0, 1)) {
+      return false;
+    }
+    if (grows_ && !NewRoot()) return false;
+    if (!added_) return true;
+    if (!LogHeaderBeforeChange(store_, key_no_, kNoChainRepair)) return false;
+    ++index_.entry_count;
+    index_.header_changed = true;
+    return true;
+  }
+
+  bool added() const { return added_; }
+
+ private:
+  void MakePending() {
+    pending_ = Item{};
+    StoreI32(pending_.bytes, ref_);
+    pending_.bytes[8] = uint8_t(key_.size());
+    std::memcpy(pending_.bytes + 9, key_.data(), key_.size());
+    grows_ = true;
+  }
+
+  PageBuffer* Fetch(int32_t page) { return FetchPage(store_, key_no_, page); }
+  bool Log(PageBuffer* page) { return LogPageBeforeChange(store_, key_no_, page); }
+
+  // page_no is the child at position_in_parent of parent_no (0 for the root).
+  bool Descend(int32_t page_no, int32_t parent_no, int position_in_parent, int depth) {
+    if (depth > kMaxCursorDepth) return Fail(code::kIndexFileUnusable);  // a cycle
+    PageBuffer* page = Fetch(page_no);
+    if (page == nullptr) return false;
+    const PageSearchResult found = SearchPage(*page, index_, key_, ref_);
+    if (found.found) {
+      added_ = false;
+      return true;
+    }
+    const int32_t child = ChildAt(*page, found.position);
+    if (child == 0) {
+      MakePending();
+    } else if (!Descend(child, page_no, found.position, depth + 1)) {
+      return false;
+    }
+    if (!grows_) return true;
+    return Place(page_no, found.position, parent_no, position_in_parent);
+  }
+
+  // Puts the pending item after position r of page_no.
+  bool Place(int32_t page_no, int r, int32_t parent_no, int position_in_parent) {
+    PageBuffer* page = Fetch(page_no);
+    if (page == nullptr) return false;
+    if (ItemCount(*page) < kMaxItems) {
+      if (!Log(page)) return false;
+      InsertItemAfter(*page, r, pending_);
+      MarkPageDirty(page);
+      grows_ = false;
+      return true;
+    }
+    if (parent_no != 0) {
+      PageBuffer* parent = Fetch(parent_no);
+      if (parent == nullptr) return false;
+      const int s = position_in_parent;
+      const bool right = s < ItemCount(*parent);
+      const int32_t neighbour_no = right ? ItemChild(*parent, s + 1) : ChildAt(*parent, s - 1);
+      PageBuffer* neighbour = Fetch(neighbour_no);
+      if (neighbour == nullptr) return false;
+      if (ItemCount(*neighbour) < kMaxItems) {
+        page = Fetch(page_no);
+        if (page == nullptr) return false;
+        return right ? Redistribute(*page, r, *parent, s + 1, *neighbour, true)
+                     : Redistribute(*neighbour, r, *parent, s, *page, false);
+      }
+    }
+    return Split(page_no, r);
+  }
+
+  // Deals the items of left, the separator (parent item sep) and right again;
+  // the overflowing page (left when overflow_left) also takes the pending
+  // item after its position r and keeps floor(T / 2) items.
+  bool Redistribute(PageBuffer& left, int r, PageBuffer& parent, int sep, PageBuffer& right,
+                    bool overflow_left) {
+    if (!Log(&left) || !Log(&right) || !Log(&parent)) return false;
+    Item all[2 * kMaxItems + 2];
+    int t = 0;
+    auto take_page = [&](const PageBuffer& page, bool with_pending) {
+      if (with_pending && r == 0) all[t++] = pending_;
+      for (int i = 1; i <= ItemCount(page); ++i) {
+        all[t++] = GetItem(page, i);
+        if (with_pending && i == r) all[t++] = pending_;
+      }
+    };
+    take_page(left, overflow_left);
+    Item separator = GetItem(parent, sep);
+    SetChildOf(separator, LeftmostChild(right));
+    all[t++] = separator;
+    take_page(right, !overflow_left);
+
+    const int total = t;  // S + 64
+    const int keep_left = overflow_left ? total / 2 : total - 1 - total / 2;
+    for (int i = 0; i < keep_left; ++i) PutItem(left, i + 1, all[i]);
+    SetItemCount(left, keep_left);
+    Item new_separator = all[keep_left];
+    SetLeftmostChild(right, ChildOf(new_separator));
+    const int right_count = total - 1 - keep_left;
+    for (int i = 0; i < right_count; ++i) PutItem(right, i + 1, all[keep_left + 1 + i]);
+    SetItemCount(right, right_count);
+    SetChildOf(new_separator, PageNumber(&right));
+    PutItem(parent, sep, new_separator);
+    MarkPageDirty(&left);
+    MarkPageDirty(&right);
+    MarkPageDirty(&parent);
+    grows_ = false;
+    return true;
+  }
+
+  bool Split(int32_t page_no, int r) {
+    int32_t fresh_no = 0;
+    if (!TakeIndexPage(store_, key_no_, fresh_no)) return false;
+    PageBuffer* fresh = FetchNewPage(store_, key_no_, fresh_no);
+    if (fresh == nullptr) return false;
+    PageBuffer* page = Fetch(page_no);
+    if (page == nullptr || !Log(page)) return false;
+    Item all[kMaxItems + 1];
+    int t = 0;
+    if (r == 0) all[t++] = pending_;
+    for (int i = 1; i <= kMaxItems; ++i) {
+      all[t++] = GetItem(*page, i);
+      if (i == r) all[t++] = pending_;
+    }
+    for (int i = 0; i < kSplitKeep; ++i) PutItem(*page, i + 1, all[i]);
+    SetItemCount(*page, kSplitKeep);
+    Item up = all[kSplitKeep];
+    SetLeftmostChild(*fresh, ChildOf(up));
+    for (int i = 0; i < kSplitKeep; ++i) PutItem(*fresh, i + 1, all[kSplitKeep + 1 + i]);
+    SetItemCount(*fresh, kSplitKeep);
+    SetChildOf(up, fresh_no);
+    pending_ = up;
+    MarkPageDirty(page);
+    MarkPageDirty(fresh);
+    return true;
+  }
+
+  bool NewRoot() {
+    int32_t root_no = 0;
+    if (!TakeIndexPage(store_, key_no_, root_no)) return false;
+    PageBuffer* root = FetchNewPage(store_, key_no_, root_no);
+    if (root == nullptr) return false;
+    SetLeftmostChild(*root, index_.root);
+    PutItem(*root, 1, pending_);
+    SetItemCount(*root, 1);
+    MarkPageDirty(root);
+    index_.root = root_no;
+    index_.header_changed = true;
+    grows_ = false;
+    return true;
+  }
+
+  StoreBlock* store_;
+  int key_no_;
+  FileDescriptor& index_;
+  std::string_view key_;
+  RecordRef ref_;
+  Item pending_;
+  bool grows_ = false;
+  bool added_ = true;
+};
+
+}  // namespace
+
+bool InsertEntry(StoreHandle handle, int key_no, RecordRef ref, std::string_view key) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  key = CutKey(key);
+  if (key.size() > index.key_length) {
+    Fail(code::kKeyTooLong);
+    return FinishOperation(store);
+  }
+  if (store->read_only) {
+    Fail(code::kReadOnlyHostError);
+    return FinishOperation(store);
+  }
+  if (!SetUpdateMarker(store)) return FinishOperation(store);
+  index.cursor_valid = false;
+  Insertion insertion(store, key_no, key, ref);
+  const bool ok = BeginDiaryChange(store) && insertion.Run();
+  if (FinishDiaryChange(store, ok, code::kInsertUndone) && !insertion.added()) {
+    Fail(code::kEntryExists);
+  }
+  return FinishOperation(store);
+}
+
+}  // namespace store

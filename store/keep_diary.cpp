@@ -1,0 +1,187 @@
+// Keep-diary mode, writing side; see keep_diary.h for the protocol and diary.h
+// for the record layouts.
+//
+// The logged list of the StoreBlock names the pages (and, with page -2, the
+// headers) whose before-images this operation has appended; a page's logged
+// mark in its buffer only says that its image is not yet committed.
+#include "store/keep_diary.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "store/diary.h"
+
+namespace store {
+namespace {
+
+constexpr int kHeaderImageRecordBytes = 2 + 2 + kIndexHeaderBytes + 4;
+
+// What one running change needs beyond the logged list: where the diary ends
+// and the first image of each header, to be repeated after a second take from
+// the same chain.
+struct ChangeState {
+  int64_t diary_end = 1;
+  std::unordered_map<int, std::vector<uint8_t>> first_header_images;
+};
+
+std::unordered_map<const StoreBlock*, ChangeState>& Changes() {
+  static std::unordered_map<const StoreBlock*, ChangeState> changes;
+  return changes;
+}
+
+bool IsLogged(const StoreBlock* store, int file_number, int32_t page) {
+  return std::any_of(store->logged.begin(), store->logged.end(), [&](const LoggedPage& p) {
+    return p.file_number == file_number && p.page == page;
+  });
+}
+
+bool Append(StoreBlock* store, const std::vector<uint8_t>& record) {
+  ChangeState& change = Changes()[store];
+  if (!WriteAt(store->diary_file, change.diary_end, record.data(), int64_t(record.size()))) {
+    return false;
+  }
+  change.diary_end += int64_t(record.size());
+  return true;
+}
+
+std::vector<uint8_t> HeaderImage(StoreBlock* store, int file_number, int32_t chain_repair) {
+  std::vector<uint8_t> record(kHeaderImageRecordBytes, 0);
+  StoreU16(record.data(), kDiaryHeaderImage);
+  StoreU16(record.data() + 2, uint16_t(file_number));
+  uint8_t* header = record.data() + 4;
+  const FileDescriptor& d = store->descriptors[size_t(file_number)];
+  StoreI32(header + 0, d.free_head);
+  StoreI32(header + 4, d.free_count);
+  StoreI32(header + 8, d.used);
+  StoreI32(header + 12, d.size);
+  if (file_number == 0) {
+    StoreI32(header + 16, store->key_count);
+  } else {
+    StoreI32(header + 16, d.root);
+    header[20] = d.duplicates ? 1 : 0;
+    StoreI32(header + 22, d.entry_count);
+  }
+  StoreI32(record.data() + 4 + kIndexHeaderBytes, chain_repair);
+  return record;
+}
+
+std::vector<uint8_t> PageImage(StoreBlock* store, int key_no, const PageBuffer& page) {
+  const int key_length = IndexDescriptor(store, key_no).key_length;
+  const int count = ItemCount(page);
+  const size_t items_bytes = size_t(count) * size_t(ItemBytesFor(key_length));
+  std::vector<uint8_t> record(6 + items_bytes + 8, 0);
+  StoreU16(record.data(), uint16_t(count));
+  StoreU16(record.data() + 2, uint16_t(key_no));
+  uint8_t packed[kMaxItems * kItemStride];
+  PackItems(page, key_length, packed);
+  std::copy(packed, packed + items_bytes, record.data() + 6);
+  StoreI32(record.data() + 6 + items_bytes, PageNumber(&page));
+  StoreI32(record.data() + 10 + items_bytes, LeftmostChild(page));
+  return record;
+}
+
+// After a replay the files hold the headers as they were before the change;
+// the descriptors in memory are brought back to them.
+bool RereadHeaders(StoreBlock* store) {
+  uint8_t header[kIndexHeaderBytes];
+  if (!ReadAt(store->data_file, 0, header, kDataHeaderBytes)) return false;
+  FileDescriptor& data = DataDescriptor(store);
+  data.free_head = LoadI32(header);
+  data.free_count = LoadI32(header + 4);
+  data.used = LoadI32(header + 8);
+  data.header_changed = false;
+  for (int k = 1; k <= store->key_count; ++k) {
+    FileDescriptor& index = IndexDescriptor(store, k);
+    if (!ReadAt(store->index_file, index.area_offset, header, kIndexHeaderBytes)) return false;
+    index.free_head = LoadI32(header);
+    index.free_count = LoadI32(header + 4);
+    index.used = LoadI32(header + 8);
+    index.root = LoadI32(header + 16);
+    index.entry_count = LoadI32(header + 22);
+    index.header_changed = false;
+    index.cursor_valid = false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BeginDiaryChange(StoreBlock* store) {
+  if (!store->keep_diary) return true;
+  store->logged.clear();
+  ChangeState& change = Changes()[store];
+  change = ChangeState{};
+  int64_t size = 1;
+  if (!FileSize(store->diary_file, size)) return false;
+  change.diary_end = std::max<int64_t>(size, 1);
+  return true;
+}
+
+bool LogPageBeforeChange(StoreBlock* store, int key_no, PageBuffer* page) {
+  if (!store->keep_diary) return true;
+  const int32_t number = PageNumber(page);
+  if (IsLogged(store, key_no, number)) return true;
+  if (!Append(store, PageImage(store, key_no, *page))) return false;
+  store->logged.push_back({key_no, number});
+  MarkPageLogged(page);
+  return true;
+}
+
+bool LogHeaderBeforeChange(StoreBlock* store, int file_number, int32_t chain_repair) {
+  if (!store->keep_diary) return true;
+  ChangeState& change = Changes()[store];
+  if (!IsLogged(store, file_number, kNoChainRepair)) {
+    std::vector<uint8_t> image = HeaderImage(store, file_number, chain_repair);
+    if (!Append(store, image)) return false;
+    change.first_header_images[file_number] = std::move(image);
+    store->logged.push_back({file_number, kNoChainRepair});
+    return true;
+  }
+  if (chain_repair == kNoChainRepair) return true;
+  // A further take from the chain: repair its link too, then restore the
+  // header as it was before the operation.
+  if (!Append(store, HeaderImage(store, file_number, chain_repair))) return false;
+  return Append(store, change.first_header_images[file_number]);
+}
+
+bool PrepareChainLinkWrite(StoreBlock* store, int key_no, int32_t page) {
+  if (!store->keep_diary) return true;
+  if (!IsLogged(store, key_no, page)) {
+    PageBuffer* buffer = FetchPage(store, key_no, page);
+    if (buffer == nullptr || !LogPageBeforeChange(store, key_no, buffer)) return false;
+  }
+  return CommitDiaryBeforePageWrite(store);
+}
+
+bool FinishDiaryChange(StoreBlock* store, bool change_ok, int16_t undo_code) {
+  if (!store->keep_diary) return change_ok;
+  bool ok = change_ok;
+  if (ok && !store->logged.empty()) {
+    ok = CommitDiary(store);
+    if (ok) ClearLoggedMarks();
+    ok = ok && WriteBackStore(store, false);
+    FileDescriptor& data = DataDescriptor(store);
+    if (ok && data.header_changed) {
+      ok = WriteDataHeader(store, 0);
+      if (ok) data.header_changed = false;
+    }
+    if (ok && store->key_count > 0) ok = CommitFile(store->index_file);
+    ok = ok && CommitFile(store->data_file);
+    ok = ok && CutDiaryBack(store);
+  }
+  Changes().erase(store);
+  if (ok) {
+    store->logged.clear();
+    return true;
+  }
+  // Undo: the diary puts every logged page and header back.
+  const StoreStatus failure = Status();
+  const bool replayed = ReplayDiary(store) && RereadHeaders(store);
+  store->logged.clear();
+  Status() = failure;
+  Fail(replayed ? undo_code : code::kDiaryReplayFailed);
+  return false;
+}
+
+}  // namespace store

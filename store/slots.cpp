@@ -1,0 +1,155 @@
+// Record slots (AddSlot, FreeSlot, WriteSlot) and the taking and freeing of
+// slots and index pages; see slots.h.
+//
+// Chain heads and links come from the files and are checked before use: a
+// link outside -1, 1..used names no slot or page of this store, and the chain
+// is then reported unusable (10010) instead of being followed.
+#include "store/slots.h"
+
+#include "store/keep_diary.h"
+
+namespace store {
+namespace {
+
+bool ValidLink(int32_t link, int32_t used) {
+  return link == kEndOfChain || (link >= 1 && link <= used);
+}
+
+// A write operation on a store opened read-only is refused as the host would
+// refuse the write.
+bool Writable(StoreBlock* store) {
+  if (store->read_only) return Fail(code::kReadOnlyHostError);
+  return true;
+}
+
+// Takes a slot from the deleted chain, else the next one past the used slots.
+bool TakeSlot(StoreBlock* store, RecordRef& ref) {
+  FileDescriptor& data = DataDescriptor(store);
+  if (data.free_head == kEndOfChain) {
+    if (!LogHeaderBeforeChange(store, 0, kNoChainRepair)) return false;
+    ref = ++data.used;
+    data.last_allocation_reused = false;
+  } else {
+    const RecordRef head = data.free_head;
+    int32_t link = 0;
+    if (!ValidLink(head, data.used)) return Fail(code::kIndexFileUnusable);
+    if (!ReadChainLink(store, 0, head, link)) return false;
+    if (!ValidLink(link, data.used) || link == head) return Fail(code::kIndexFileUnusable);
+    if (!LogHeaderBeforeChange(store, 0, link)) return false;
+    ref = head;
+    data.free_head = link;
+    --data.free_count;
+    data.last_allocation_reused = true;
+  }
+  data.header_changed = true;
+  return true;
+}
+
+// Gives a slot just taken back (its record could not be written).
+void UntakeSlot(StoreBlock* store, RecordRef ref) {
+  FileDescriptor& data = DataDescriptor(store);
+  if (data.last_allocation_reused) {
+    data.free_head = ref;
+    ++data.free_count;
+  } else {
+    --data.used;
+  }
+}
+
+}  // namespace
+
+bool TakeIndexPage(StoreBlock* store, int key_no, int32_t& page) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  if (index.free_head == kEndOfChain) {
+    if (!LogHeaderBeforeChange(store, key_no, kNoChainRepair)) return false;
+    const int32_t next = index.used + 1;
+    while (next > store->row_count) {
+      const int64_t offset = int64_t(store->row_count + 1) * store->row_size;
+      if (!ExtendWithZeros(store->index_file, offset, store->row_size)) return false;
+      ++store->row_count;
+    }
+    index.used = next;
+    index.last_allocation_reused = false;
+    page = next;
+  } else {
+    const int32_t head = index.free_head;
+    int32_t link = 0;
+    if (!ValidLink(head, index.used) || head > store->row_count) {
+      return Fail(code::kIndexFileUnusable);
+    }
+    if (!ReadChainLink(store, key_no, head, link)) return false;
+    if (!ValidLink(link, index.used) || link == head) return Fail(code::kIndexFileUnusable);
+    if (!LogHeaderBeforeChange(store, key_no, link)) return false;
+    index.free_head = link;
+    --index.free_count;
+    index.last_allocation_reused = true;
+    page = head;
+  }
+  index.header_changed = true;
+  return true;
+}
+
+bool FreeIndexPage(StoreBlock* store, int key_no, int32_t page) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  if (!LogHeaderBeforeChange(store, key_no, kNoChainRepair)) return false;
+  if (!PrepareChainLinkWrite(store, key_no, page)) return false;
+  if (!WriteChainLink(store, key_no, page, index.free_head)) return false;
+  ForgetPage(store, key_no, page);
+  index.free_head = page;
+  ++index.free_count;
+  index.header_changed = true;
+  return true;
+}
+
+bool AddSlot(StoreHandle handle, RecordRef& ref, const void* buffer) {
+  StoreBlock* store = BeginOperation(handle);
+  if (store == nullptr) return false;
+  ref = 0;
+  if (!Writable(store) || !SetUpdateMarker(store)) return FinishOperation(store);
+  bool ok = BeginDiaryChange(store);
+  RecordRef taken = 0;
+  if (ok && TakeSlot(store, taken)) {
+    ok = WriteSlotBytes(store, taken, buffer);
+    if (!ok) UntakeSlot(store, taken);
+  } else {
+    ok = false;
+  }
+  if (FinishDiaryChange(store, ok, code::kAddSlotUndone)) ref = taken;
+  return FinishOperation(store);
+}
+
+bool FreeSlot(StoreHandle handle, RecordRef ref) {
+  StoreBlock* store = BeginOperation(handle);
+  if (store == nullptr) return false;
+  FileDescriptor& data = DataDescriptor(store);
+  // Freeing a slot never handed out would put a foreign number on the chain.
+  if (ref == 0 || ref < 0 || ref > data.used) {
+    Fail(code::kFreeSlotZero);
+    return FinishOperation(store);
+  }
+  if (!Writable(store) || !SetUpdateMarker(store)) return FinishOperation(store);
+  bool ok = BeginDiaryChange(store) && LogHeaderBeforeChange(store, 0, kNoChainRepair) &&
+            WriteChainLink(store, 0, ref, data.free_head);
+  if (ok) {
+    data.free_head = ref;
+    ++data.free_count;
+    data.header_changed = true;
+  }
+  FinishDiaryChange(store, ok, code::kFreeSlotUndone);
+  return FinishOperation(store);
+}
+
+bool WriteSlot(StoreHandle handle, RecordRef ref, const void* buffer, bool /*flag*/) {
+  StoreBlock* store = BeginOperation(handle);
+  if (store == nullptr) return false;
+  if (ref <= 0) {
+    Fail(code::kWriteSlotZero);
+    return FinishOperation(store);
+  }
+  if (Writable(store) && WriteSlotBytes(store, ref, buffer) && store->keep_diary) {
+    CommitFile(store->data_file);
+  }
+  return FinishOperation(store);
+}
+
+}  // namespace store
