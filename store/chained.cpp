@@ -101,6 +101,10 @@ bool ReadChainSlot(StoreHandle handle, RecordRef ref, uint32_t length, bool cont
 // `continuation`), checking every slot, before anything is changed.
 bool CollectChain(StoreHandle handle, RecordRef ref, uint32_t length, bool continuation,
                   std::vector<RecordRef>& slots) {
+  if (ref < 1) {  // a record always has its first slot
+    Fail(kCorruptChain);
+    return false;
+  }
   uint32_t total = 0;
   while (ref != 0) {
     if (std::find(slots.begin(), slots.end(), ref) != slots.end()) {

@@ -246,7 +246,7 @@ std::map<RecordRef, std::string> ReferenceRecords() {
 
 TEST_F(ChainedTest, ReadsTheReferenceStore) {
   const auto records = ReferenceRecords();
-  ASSERT_EQ(records.size(), 8u);  // nine added, one deleted, one more added
+  ASSERT_EQ(records.size(), 9u);  // nine added, one deleted, one more added
   fs::copy_file(fs::path(QORV_FIXTURES_DIR) / "fxc.DAT", dir_ / "c.DAT");
   fs::copy_file(fs::path(QORV_FIXTURES_DIR) / "fxc.IX", dir_ / "c.IX");
   Open();
@@ -329,7 +329,12 @@ TEST_F(ChainedTest, ReferencesOutsideTheFileFail) {
     EXPECT_EQ(Status().code, code::kShortRead) << ref;
     EXPECT_FALSE(DeleteChainedRecord(handle_, ref)) << ref;
     EXPECT_EQ(Status().code, code::kShortRead) << ref;
+    const std::string replacement = Pattern(5);
+    EXPECT_FALSE(RewriteChainedRecord(handle_, ref, replacement.data(), 5)) << ref;
+    EXPECT_EQ(Status().code, code::kShortRead) << ref;
   }
+  // Nothing was freed or written: the next slot is a new one at the end.
+  EXPECT_EQ(NextFreeSlot(), 2);
 }
 
 }  // namespace

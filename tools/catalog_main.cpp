@@ -1,0 +1,128 @@
+// qorv-catalog: compiles a catalogue source directory (titles.csv,
+// awards.csv) into the catalogue stores and the summary file, or makes a
+// synthetic catalogue of a given size.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/catalog_build.h"
+#include "tools/catalog_source.h"
+#include "tools/catalog_writer.h"
+#include "tools/synthetic.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: qorv-catalog [-o DIR] SOURCE_DIR\n"
+    "       qorv-catalog --synthetic N [--seed S] -o DIR\n"
+    "\n"
+    "Compiles the catalogue source in SOURCE_DIR (titles.csv and, when present,\n"
+    "awards.csv; UTF-8 CSV with a header row) into the title, actor, director and\n"
+    "award stores and the summary file used by qorv, written into DIR (default:\n"
+    "the current directory).  Other files in DIR, such as the user store, are left\n"
+    "alone.  Nothing is changed in DIR unless the whole catalogue was written.\n"
+    "\n"
+    "  -o, --output DIR   where to write the catalogue files\n"
+    "  --synthetic N      make a made-up catalogue of N titles (1..65535) instead\n"
+    "  --seed S           seed of the synthetic catalogue (default 1)\n"
+    "  -h, --help         show this text\n"
+    "\n"
+    "titles.csv columns: id,title,year,mpaa,critics,category,runtime,directors,actors\n"
+    "awards.csv columns: id,year,award,name\n";
+
+struct Options {
+  std::string source_dir;
+  std::string output_dir = ".";
+  long synthetic = -1;
+  unsigned long long seed = 1;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "qorv-catalog: %s\nTry 'qorv-catalog --help'.\n", message.c_str());
+  return 2;
+}
+
+bool ParseWhole(const char* text, unsigned long long& value) {
+  if (text == nullptr || *text == '\0' || *text == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoull(text, &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+void ShowProgress(size_t done, size_t total) {
+  std::fprintf(stderr, "\rqorv-catalog: %zu of %zu records indexed", done, total);
+  if (done == total) std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "-o" || arg == "--output") {
+      if (value == nullptr) return UsageError(arg + " needs a directory");
+      options.output_dir = value;
+      ++i;
+    } else if (arg == "--synthetic") {
+      unsigned long long n = 0;
+      if (!ParseWhole(value, n) || n < 1 || n > tools::kMaxSyntheticTitles) {
+        return UsageError("--synthetic needs a number of titles 1..65535");
+      }
+      options.synthetic = static_cast<long>(n);
+      ++i;
+    } else if (arg == "--seed") {
+      if (!ParseWhole(value, options.seed)) return UsageError("--seed needs a whole number");
+      ++i;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else if (options.source_dir.empty()) {
+      options.source_dir = arg;
+    } else {
+      return UsageError("more than one source directory");
+    }
+  }
+  if (options.synthetic < 0 && options.source_dir.empty()) return UsageError("no source directory given");
+  if (options.synthetic >= 0 && !options.source_dir.empty()) {
+    return UsageError("--synthetic takes no source directory");
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  tools::CatalogSource source;
+  tools::SourceError error;
+  if (options.synthetic >= 0) {
+    source = tools::MakeSyntheticCatalog(static_cast<uint32_t>(options.synthetic), options.seed);
+  } else if (!tools::ReadCatalogSource(options.source_dir, source, error)) {
+    std::fprintf(stderr, "qorv-catalog: %s\n", error.Text().c_str());
+    return 1;
+  }
+  tools::BuiltCatalog built;
+  if (!tools::BuildCatalog(source, built, error)) {
+    if (options.synthetic < 0) error.file = options.source_dir + "/" + error.file;
+    std::fprintf(stderr, "qorv-catalog: %s\n", error.Text().c_str());
+    return 1;
+  }
+  const bool tty = isatty(STDERR_FILENO) == 1;
+  const size_t total = built.titles.size() + built.actors.size() + built.directors.size() + built.awards.size();
+  std::string problem;
+  if (!tools::WriteCatalog(built, options.output_dir, problem,
+                           tty && total >= 5000 ? tools::Progress(ShowProgress) : tools::Progress())) {
+    std::fprintf(stderr, "qorv-catalog: %s\n", problem.c_str());
+    return 1;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "qorv-catalog: %zu titles, %zu actors, %zu directors, %zu award records written to %s (%.1f s)\n",
+               built.titles.size(), built.actors.size(), built.directors.size(), built.awards.size(),
+               options.output_dir.c_str(), seconds);
+  return 0;
+}

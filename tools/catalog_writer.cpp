@@ -1,0 +1,222 @@
+#include "tools/catalog_writer.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "store/chained.h"
+#include "store/store.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The engine forces short plain file names, so the stores are made by bare
+// name inside the work directory, with the process's directory switched
+// there for the duration.
+class DirectoryScope {
+ public:
+  explicit DirectoryScope(const fs::path& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    entered_ = saved_ >= 0 && chdir(dir.c_str()) == 0;
+  }
+  ~DirectoryScope() {
+    if (saved_ >= 0) {
+      if (entered_ && fchdir(saved_) != 0) {
+        // Nothing sensible is left to do; the process keeps running elsewhere.
+      }
+      close(saved_);
+    }
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  int saved_;
+  bool entered_ = false;
+};
+
+std::string StoreProblem(const std::string& what, const char* store_name) {
+  return what + " of store \"" + store_name + "\" failed with code " + std::to_string(store::Status().code);
+}
+
+struct StoreSpec {
+  const char* name;
+  int32_t record_length;
+  std::vector<store::KeySpec> keys;
+  const std::vector<BuiltRecord>* records;
+};
+
+class ProgressCounter {
+ public:
+  ProgressCounter(const Progress& progress, size_t total) : progress_(progress), total_(total) {}
+  void Step() {
+    ++done_;
+    if (progress_ && (done_ % 2000 == 0 || done_ == total_)) progress_(done_, total_);
+  }
+
+ private:
+  const Progress& progress_;
+  size_t total_;
+  size_t done_ = 0;
+};
+
+// Records that fit one slot are added in order; longer ones get a one-slot
+// stand-in first and their real bytes afterwards, so that continuation slots
+// all lie behind the first slots and record r keeps the reference r.
+bool WriteStore(const StoreSpec& spec, ProgressCounter& counter, std::string& problem) {
+  if (!store::CreateStore(spec.name, spec.record_length, static_cast<uint16_t>(spec.keys.size()), spec.keys.data())) {
+    problem = StoreProblem("creating", spec.name);
+    return false;
+  }
+  store::StoreHandle handle = nullptr;
+  if (!store::OpenStore(handle, spec.name)) {
+    problem = StoreProblem("opening", spec.name);
+    return false;
+  }
+  const size_t first_slot_bytes = static_cast<size_t>(spec.record_length) - 6;
+  const auto& records = *spec.records;
+  bool ok = true;
+  std::vector<size_t> long_records;
+  for (size_t i = 0; ok && i < records.size(); ++i) {
+    const std::string& bytes = records[i].bytes;
+    const bool fits = bytes.size() <= first_slot_bytes;
+    if (!fits) long_records.push_back(i);
+    store::RecordRef ref = 0;
+    ok = store::AddChainedRecord(handle, ref, bytes.data(), fits ? static_cast<uint16_t>(bytes.size()) : 0);
+    if (!ok) {
+      problem = StoreProblem("adding a record", spec.name);
+    } else if (ref != static_cast<store::RecordRef>(i + 1)) {
+      problem = std::string("store \"") + spec.name + "\" gave record " + std::to_string(i + 1) + " the reference " +
+                std::to_string(ref);
+      ok = false;
+    }
+  }
+  for (size_t i : long_records) {
+    if (!ok) break;
+    const std::string& bytes = records[i].bytes;
+    ok = store::RewriteChainedRecord(handle, static_cast<store::RecordRef>(i + 1), bytes.data(),
+                                     static_cast<uint16_t>(bytes.size()));
+    if (!ok) problem = StoreProblem("writing a record", spec.name);
+  }
+  for (size_t i = 0; ok && i < records.size(); ++i) {
+    for (size_t k = 0; ok && k < records[i].keys.size(); ++k) {
+      ok = store::InsertEntry(handle, static_cast<int>(k + 1), static_cast<store::RecordRef>(i + 1), records[i].keys[k]);
+      if (!ok) problem = StoreProblem("index " + std::to_string(k + 1) + " entry", spec.name);
+    }
+    counter.Step();
+  }
+  if (!store::CloseStore(handle) && ok) {
+    problem = StoreProblem("closing", spec.name);
+    ok = false;
+  }
+  return ok;
+}
+
+bool WriteSummary(const std::string& bytes, std::string& problem) {
+  std::ofstream out(kSummaryFileName, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    problem = std::string("writing ") + kSummaryFileName + " failed";
+    return false;
+  }
+  return true;
+}
+
+bool WriteAllInto(const BuiltCatalog& catalog, const fs::path& work_dir, std::string& problem,
+                  const Progress& progress) {
+  DirectoryScope scope(work_dir);
+  if (!scope.entered()) {
+    problem = "cannot enter " + work_dir.string();
+    return false;
+  }
+  const bool started_here = !store::EngineStarted();
+  if (started_here) store::StartStoreEngine(false, 15000, 0);
+  if (!store::EngineStarted()) {
+    problem = "the store engine did not start (code " + std::to_string(store::Status().code) + ")";
+    return false;
+  }
+  const std::vector<StoreSpec> stores = {
+      {kTitleStore, kTitleRecordLength, {{2, false}, {12, true}, {13, true}}, &catalog.titles},
+      {kActorStore, kArtistRecordLength, {{30, true}, {4, true}}, &catalog.actors},
+      {kDirectorStore, kArtistRecordLength, {{30, true}, {4, true}}, &catalog.directors},
+      {kAwardStore, kAwardRecordLength, {{2, false}}, &catalog.awards},
+  };
+  size_t total = 0;
+  for (const auto& s : stores) total += s.records->size();
+  ProgressCounter counter(progress, total);
+  bool ok = true;
+  for (const auto& s : stores) {
+    if (!ok) break;
+    ok = WriteStore(s, counter, problem);
+  }
+  if (started_here) store::StopStoreEngine();
+  return ok && WriteSummary(catalog.summary, problem);
+}
+
+std::vector<std::string> OutputFiles() {
+  std::vector<std::string> files;
+  for (const char* s : {kTitleStore, kActorStore, kDirectorStore, kAwardStore}) {
+    files.push_back(std::string(s) + ".DAT");
+    files.push_back(std::string(s) + ".IX");
+  }
+  files.push_back(kSummaryFileName);
+  return files;
+}
+
+bool MoveIntoPlace(const fs::path& work_dir, const fs::path& output, std::string& problem) {
+  std::error_code ec;
+  if (!fs::exists(output, ec)) {
+    fs::rename(work_dir, output, ec);
+    if (ec) problem = "cannot move the catalogue to " + output.string() + ": " + ec.message();
+    return !ec;
+  }
+  if (!fs::is_directory(output, ec)) {
+    problem = output.string() + " is not a directory";
+    return false;
+  }
+  for (const char* s : {kTitleStore, kActorStore, kDirectorStore, kAwardStore}) {
+    fs::remove(output / (std::string(s) + ".DIA"), ec);
+  }
+  for (const std::string& file : OutputFiles()) {
+    fs::rename(work_dir / file, output / file, ec);
+    if (ec) {
+      problem = "cannot move " + file + " into " + output.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  fs::remove_all(work_dir, ec);
+  return true;
+}
+
+}  // namespace
+
+bool WriteCatalog(const BuiltCatalog& catalog, const std::string& output_dir, std::string& problem,
+                  const Progress& progress) {
+  std::error_code ec;
+  fs::path output = fs::absolute(fs::path(output_dir), ec);
+  if (ec) {
+    problem = "bad output directory " + output_dir;
+    return false;
+  }
+  if (!output.has_filename()) output = output.parent_path();  // "dir/" names dir
+  const fs::path parent = output.parent_path();
+  fs::create_directories(parent, ec);
+  std::string pattern = (parent / ("." + output.filename().string() + ".tmp-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    problem = "cannot make a work directory beside " + output.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const fs::path work_dir(pattern);
+  const bool ok = WriteAllInto(catalog, work_dir, problem, progress) && MoveIntoPlace(work_dir, output, problem);
+  if (!ok) fs::remove_all(work_dir, ec);
+  return ok;
+}
+
+}  // namespace tools

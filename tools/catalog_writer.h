@@ -1,0 +1,36 @@
+// Writes a built catalogue through the store engine: the stores "roriroru",
+// "qorvactr", "qorvdir" and "oscar" and the summary file "rizaviz.bld".
+//
+// Everything is written into a fresh directory beside the output directory
+// and only then moved into place, so a failure leaves the output as it was.
+// Files of the output directory other than these (a user store, list files)
+// are never touched; a stale diary of a catalogue store is removed, since it
+// would otherwise be replayed onto the new files.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "tools/catalog_build.h"
+
+namespace tools {
+
+inline constexpr int32_t kTitleRecordLength = 128;
+inline constexpr int32_t kArtistRecordLength = 64;
+inline constexpr int32_t kAwardRecordLength = 128;
+
+inline constexpr const char* kTitleStore = "roriroru";
+inline constexpr const char* kActorStore = "qorvactr";
+inline constexpr const char* kDirectorStore = "qorvdir";
+inline constexpr const char* kAwardStore = "oscar";
+inline constexpr const char* kSummaryFileName = "rizaviz.bld";
+
+// Called now and then with the records written so far and the total.
+using Progress = std::function<void(size_t done, size_t total)>;
+
+// False with problem set when a store operation or a file operation fails.
+bool WriteCatalog(const BuiltCatalog& catalog, const std::string& output_dir, std::string& problem,
+                  const Progress& progress = {});
+
+}  // namespace tools
