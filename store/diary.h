@@ -20,7 +20,7 @@ namespace store {
 
 inline constexpr uint16_t kDiaryHeaderImage = 1000;
 inline constexpr uint16_t kDiaryEnd = 2000;
-inline constexpr int kDiaryHeaderImageBytes = 34;  // after the type
+inline constexpr int kDiaryHeaderImageBytes = 32;  // after the type
 
 // Puts every page and header image of the store's open diary back into the
 // files, then cuts the diary back to its filler byte.  The store's page
