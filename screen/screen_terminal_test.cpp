@@ -1,0 +1,216 @@
+// End to end: the demo program in a real terminal (tmux), keys sent with
+// send-keys, the screen read back with capture-pane.  A private tmux socket
+// keeps the tests away from any server of the user's.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    char dir_template[] = "/tmp/qorv-screen-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    dir_ = dir_template;
+    socket_ = "qorv-screen-test-" + std::to_string(getpid());
+  }
+
+  void TearDown() override {
+    if (!socket_.empty()) Tmux("kill-server");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  std::string Tmux(const std::string& args) {
+    return RunCommand("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+
+  // Starts the demo in an 80x25 pane: the terminal modes are saved before
+  // and after it, its exit status is shown, and the pane stays open.
+  void StartDemo(const std::string& environment, const std::string& args = "") {
+    const std::string d = dir_.string();
+    const std::string script = "stty -g > " + d + "/before; " + environment + " SCREEN_DEMO_PID_FILE=" +
+                               d + "/pid SCREEN_DEMO_HOOK_FILE=" + d + "/hook " + SCREEN_DEMO_PATH +
+                               " " + args + "; echo exit=$?; stty -g > " + d + "/after; sleep 60";
+    Tmux("new-session -d -x 80 -y 25 '" + script + "'");
+  }
+
+  std::string Capture(bool with_attributes = false) {
+    return Tmux(std::string("capture-pane -p") + (with_attributes ? " -e" : ""));
+  }
+
+  // Waits (at most 5 s) until the pane shows something that satisfies done.
+  bool WaitFor(const std::function<bool(const std::string&)>& done, bool attributes = false) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      last_capture_ = Capture(attributes);
+      if (done(last_capture_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool WaitForText(const std::string& text) {
+    return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; });
+  }
+
+  pid_t DemoPid() {
+    std::string pid;
+    for (int i = 0; i < 250 && pid.empty(); ++i) {
+      pid = ReadFile(dir_ / "pid");
+      if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return static_cast<pid_t>(std::atoi(pid.c_str()));
+  }
+
+  void ExpectTerminalRestored() {
+    EXPECT_EQ(Tmux("display -p '#{alternate_on}'"), "0\n") << "alternate screen left";
+    const std::string before = ReadFile(dir_ / "before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(ReadFile(dir_ / "after"), before) << "terminal modes as before the program";
+  }
+
+  std::filesystem::path dir_;
+  std::string socket_;
+  std::string last_capture_;
+};
+
+TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
+  StartDemo("NO_COLOR=1");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  std::vector<std::string> rows = Lines(last_capture_);
+  ASSERT_GE(rows.size(), 9u);
+  EXPECT_EQ(rows[0].substr(0, 3), "╒") << "frame corner 213 as Unicode";
+  EXPECT_NE(rows[0].find("═ Screen demo ═"), std::string::npos);
+  EXPECT_NE(rows[6].find("┌─┐ ╔═╗  check √  half ½  arrows ↑↓←"), std::string::npos);
+  // Without colours the black-on-grey line is reverse video.
+  const std::vector<std::string> styled = Lines(Capture(true));
+  ASSERT_GE(styled.size(), 5u);
+  EXPECT_NE(styled[4].find("\x1b[7m Reverse video line"), std::string::npos) << styled[4];
+
+  struct Case {
+    const char* tmux_key;
+    const char* shown;
+  } cases[] = {
+      {"F1", "3B00 F1"},         {"S-F1", "5400 ShF1"},  {"S-F2", "5500 ShF2"},
+      {"F10", "4400 F10"},       {"S-F10", "5D00 ShF10"}, {"Up", "4800 Up"},
+      {"Left", "4B00 Left"},     {"Home", "4700 Home"},   {"End", "4F00 End"},
+      {"PPage", "4900 PgUp"},    {"NPage", "5100 PgDn"},  {"C-PPage", "8400 ^PgUp"},
+      {"C-NPage", "7600 ^PgDn"}, {"IC", "5200 Ins"},      {"DC", "5300 Del"},
+      {"Enter", "1C0D Enter"},   {"BSpace", "0E08 Bksp"}, {"C-q", "1011 ^Q"},
+      {"C-s", "1F13 ^S"},        {"C-c", "2E03 ^C"},      {"Escape", "011B Esc"},
+      {"a", "1E61 'a'"},
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    Tmux(std::string("send-keys ") + c.tmux_key);
+    char expect[64];
+    std::snprintf(expect, sizeof expect, "Key %3d: %s", ++count, c.shown);
+    EXPECT_TRUE(WaitForText(expect)) << c.tmux_key << " should show " << expect << "\n" << Lines(last_capture_)[8];
+  }
+  // A timed wait without a key times out.
+  Tmux("send-keys w");
+  EXPECT_TRUE(WaitForText("wait: timed out")) << last_capture_;
+
+  Tmux("send-keys q");
+  ASSERT_TRUE(WaitForText("exit=0")) << last_capture_;
+  ExpectTerminalRestored();
+  EXPECT_EQ(last_capture_.find("Screen demo"), std::string::npos)
+      << "after a normal exit the cleared screen leaves nothing behind";
+}
+
+TEST_F(TerminalTest, ShowsColours) {
+  StartDemo("");
+  ASSERT_TRUE(WaitForText("Reverse video line")) << last_capture_;
+  const std::vector<std::string> styled = Lines(Capture(true));
+  ASSERT_GE(styled.size(), 5u);
+  const std::string& row = styled[4];
+  const size_t text = row.find(" Reverse video line");
+  ASSERT_NE(text, std::string::npos);
+  const std::string before_text = row.substr(0, text);
+  EXPECT_NE(before_text.find("30m"), std::string::npos) << "black foreground: " << row;
+  EXPECT_NE(before_text.find("47m"), std::string::npos) << "light grey background: " << row;
+  EXPECT_EQ(before_text.find("[7m"), std::string::npos) << "no reverse video with colours";
+}
+
+TEST_F(TerminalTest, SigtermRunsHookAndRestoresTerminal) {
+  StartDemo("");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  Tmux("send-keys a");
+  ASSERT_TRUE(WaitForText("1E61"));
+  ASSERT_EQ(kill(DemoPid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForText("exit=143")) << last_capture_;
+  ExpectTerminalRestored();
+  EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n");
+}
+
+TEST_F(TerminalTest, CrashRestoresTerminal) {
+  StartDemo("");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  Tmux("send-keys '!'");
+  ASSERT_TRUE(WaitForText("exit=134")) << last_capture_;
+  ExpectTerminalRestored();
+  EXPECT_EQ(ReadFile(dir_ / "hook"), "") << "a crash does not run the termination hook";
+}
+
+TEST_F(TerminalTest, StartupFailureMessageStaysOnScreen) {
+  StartDemo("", "--fail");
+  ASSERT_TRUE(WaitForText("exit=0")) << last_capture_;
+  const std::vector<std::string> rows = Lines(last_capture_);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "9903 Error Opening Actor File");
+  EXPECT_EQ(rows[1], "exit=0");
+  ExpectTerminalRestored();
+}
+
+TEST_F(TerminalTest, SmallTerminalGetsANoticeUntilLargeEnough) {
+  StartDemo("");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  Tmux("resize-window -x 80 -y 24");
+  ASSERT_TRUE(WaitForText("80 columns wide and 25 rows high")) << last_capture_;
+  EXPECT_NE(last_capture_.find("It is now 80 x 24."), std::string::npos);
+  Tmux("send-keys x");  // ignored while the notice shows
+  Tmux("resize-window -x 90 -y 26");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  Tmux("send-keys F2");
+  EXPECT_TRUE(WaitForText("Key   1: 3C00 F2")) << last_capture_;
+}
+
+}  // namespace
