@@ -240,7 +240,7 @@ int BrowseSession::FillAround(int n) {
     }
   }
   highlight_ = n;
-  return UsedRows() == 0 ? kStepNothing : kStepDone;
+  return kStepDone;
 }
 
 // ---- Scrolls ------------------------------------------------------------------
