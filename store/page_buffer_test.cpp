@@ -1,0 +1,188 @@
+// The page buffers: least-recently-used replacement, write-out of dirty pages
+// when their buffer is reused, forgetting freed pages, write-back at close.
+#include <gtest/gtest.h>
+
+#include "store/engine.h"
+#include "store/testing/engine_fixture.h"
+
+namespace store {
+namespace {
+
+using testing::BuiltStore;
+using testing::Fault;
+using testing::FileOp;
+using testing::GetI32;
+using testing::ReadWholeFile;
+using testing::SetFaultHook;
+using testing::TestIndex;
+using testing::TestStore;
+
+TestStore ManyPages() {
+  TestStore spec;
+  spec.record_length = 21;
+  TestIndex index;
+  index.key_length = 3;
+  for (int i = 0; i < 600; ++i) {
+    std::string key = {char('A' + i / 26 / 26 % 26), char('A' + i / 26 % 26), char('A' + i % 26)};
+    index.entries.push_back({key, i + 1});
+  }
+  spec.indexes = {index};
+  return spec;
+}
+
+class PageBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(StartStoreEngine(false, 0x40000000, 0), 8u);  // exactly 8 buffers
+    built_ = testing::BuildStore(ManyPages());
+    ASSERT_GE(built_.indexes[0].pages_used, 12);
+    testing::WriteStore(built_, dir_, "p");
+    ASSERT_TRUE(OpenStore(h_, dir_.File("p")));
+    SetFaultHook([this](FileOp op, std::string_view name, int64_t offset) {
+      if (name.ends_with(".IX") && (op == FileOp::kRead || op == FileOp::kWrite)) {
+        (op == FileOp::kRead ? reads_ : writes_).push_back(int32_t(offset / built_.row_size));
+      }
+      if (op == FileOp::kCommit) commits_.emplace_back(name);
+      return Fault::kNone;
+    });
+  }
+  void TearDown() override {
+    SetFaultHook(nullptr);
+    CloseEveryStore();
+    StopStoreEngine();
+  }
+
+  void Fetch(std::initializer_list<int32_t> pages) {
+    for (int32_t p : pages) ASSERT_NE(FetchPage(h_, 1, p), nullptr) << p << " " << Status().code;
+  }
+  std::vector<int32_t> TakeReads() { return std::exchange(reads_, {}); }
+
+  testing::TempDir dir_;
+  BuiltStore built_;
+  StoreHandle h_ = nullptr;
+  std::vector<int32_t> reads_, writes_;
+  std::vector<std::string> commits_;
+};
+
+TEST_F(PageBufferTest, LeastRecentlyUsedPageIsReplaced) {
+  Fetch({1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(TakeReads(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  Fetch({8, 7, 6, 5, 4, 3, 2, 1});
+  EXPECT_TRUE(TakeReads().empty());
+  // 8 is now the least recently used.
+  Fetch({9});
+  Fetch({1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(TakeReads(), (std::vector<int32_t>{9}));
+  Fetch({8});
+  EXPECT_EQ(TakeReads(), (std::vector<int32_t>{8}));  // 9 went for it
+  Fetch({9});
+  EXPECT_EQ(TakeReads(), (std::vector<int32_t>{9}));
+  EXPECT_TRUE(writes_.empty());
+}
+
+TEST_F(PageBufferTest, DirtyPageIsPackedAndWrittenWhenItsBufferIsReused) {
+  PageBuffer* page = FetchPage(h_, 1, 2);
+  ASSERT_NE(page, nullptr);
+  const int count = ItemCount(*page);
+  SetItemRef(*page, 1, 4242);
+  SetItemKey(*page, count, "ZZ");
+  MarkPageDirty(page);
+  Fetch({3, 4, 5, 6, 7, 8, 9});
+  EXPECT_TRUE(writes_.empty());
+  Fetch({10});
+  EXPECT_EQ(writes_, (std::vector<int32_t>{2}));
+  std::vector<uint8_t> ix = ReadWholeFile(dir_.File("p.IX"));
+  EXPECT_EQ(GetI32(ix, built_.ItemOffset(1, 2, 1)), 4242);
+  EXPECT_EQ(ix[built_.ItemOffset(1, 2, count) + 8], 2);
+  EXPECT_EQ(ix[built_.ItemOffset(1, 2, count) + 9], 'Z');
+  // The neighbour item's bytes at the packed stride are untouched.
+  EXPECT_EQ(GetI32(ix, built_.ItemOffset(1, 2, 2)), GetI32(built_.index, built_.ItemOffset(1, 2, 2)));
+  page = FetchPage(h_, 1, 2);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ItemRef(*page, 1), 4242);
+  EXPECT_EQ(ItemKey(*page, count), "ZZ");
+}
+
+TEST_F(PageBufferTest, ForgottenPageIsTheNextBufferTaken) {
+  Fetch({1, 2, 3, 4, 5, 6, 7, 8});
+  PageBuffer* page = FetchPage(h_, 1, 5);
+  MarkPageDirty(page);
+  ForgetPage(h_, 1, 5);
+  Fetch({9});  // takes page 5's buffer, not page 1's
+  TakeReads();
+  Fetch({1, 2, 3, 4, 6, 7, 8});
+  EXPECT_TRUE(TakeReads().empty());
+  EXPECT_TRUE(writes_.empty());  // a forgotten page is never written
+}
+
+TEST_F(PageBufferTest, NewPageIsZeroedDirtyAndWrittenAtClose) {
+  PageBuffer* page = FetchNewPage(h_, 1, 3);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ItemCount(*page), 0);
+  EXPECT_TRUE(TakeReads().empty());
+  SetItemCount(*page, 1);
+  SetLeftmostChild(*page, 7);
+  SetItemRef(*page, 1, 99);
+  SetItemChild(*page, 1, 8);
+  SetItemKey(*page, 1, "NEW");
+  IndexDescriptor(h_, 1).entry_count = 1234;
+  IndexDescriptor(h_, 1).header_changed = true;
+  ASSERT_TRUE(CloseStore(h_));
+  EXPECT_EQ(writes_, (std::vector<int32_t>{3, 0}));  // the page, then the header
+  std::vector<uint8_t> ix = ReadWholeFile(dir_.File("p.IX"));
+  size_t at = built_.PageOffset(1, 3);
+  EXPECT_EQ(testing::GetU16(ix, at), 1);
+  EXPECT_EQ(GetI32(ix, at + 2), 7);
+  EXPECT_EQ(GetI32(ix, at + 6), 99);
+  EXPECT_EQ(GetI32(ix, at + 10), 8);
+  EXPECT_EQ(ix[at + 14], 3);
+  EXPECT_EQ(GetI32(ix, 22), 1234);
+}
+
+TEST_F(PageBufferTest, DroppedPagesAreNotWritten) {
+  PageBuffer* page = FetchPage(h_, 1, 4);
+  SetItemRef(*page, 1, 1);
+  MarkPageDirty(page);
+  DropStorePages(h_);
+  ASSERT_TRUE(CloseStore(h_));
+  EXPECT_TRUE(writes_.empty());
+  EXPECT_EQ(ReadWholeFile(dir_.File("p.IX")), built_.index);
+}
+
+TEST_F(PageBufferTest, StoresSharingTheBuffersKeepTheirOwnPages) {
+  testing::WriteStore(built_, dir_, "q");
+  StoreHandle other = nullptr;
+  ASSERT_TRUE(OpenStore(other, dir_.File("q")));
+  PageBuffer* mine = FetchPage(h_, 1, 2);
+  SetItemRef(*mine, 1, 555);
+  PageBuffer* theirs = FetchPage(other, 1, 2);
+  ASSERT_NE(mine, theirs);
+  EXPECT_EQ(ItemRef(*theirs, 1), GetI32(built_.index, built_.ItemOffset(1, 2, 1)));
+  EXPECT_EQ(ItemRef(*FetchPage(h_, 1, 2), 1), 555);
+}
+
+TEST_F(PageBufferTest, LoggedPageCommitsTheDiaryBeforeItIsWritten) {
+  ASSERT_TRUE(CloseStore(h_));
+  ASSERT_TRUE(OpenStore(h_, dir_.File("p"), false, false, true));
+  PageBuffer* page = FetchPage(h_, 1, 2);
+  MarkPageDirty(page);
+  MarkPageLogged(page);
+  commits_.clear();
+  Fetch({3, 4, 5, 6, 7, 8, 9, 10});
+  ASSERT_EQ(writes_, (std::vector<int32_t>{2}));
+  ASSERT_EQ(commits_.size(), 1u);
+  EXPECT_TRUE(commits_[0].ends_with(".DIA"));
+  EXPECT_FALSE(PageLogged(FetchPage(h_, 1, 3)));
+}
+
+TEST_F(PageBufferTest, PageNumbersOutsideTheFileAreRefused) {
+  for (int32_t p : {0, -1, built_.indexes[0].pages_used + 1}) {
+    EXPECT_EQ(FetchPage(h_, 1, p), nullptr);
+    EXPECT_EQ(Status().code, code::kIndexFileUnusable);
+    EXPECT_EQ(FetchNewPage(h_, 1, p), nullptr);
+  }
+  EXPECT_TRUE(TakeReads().empty());
+}
+
+}  // namespace
+}  // namespace store
