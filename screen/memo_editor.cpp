@@ -40,15 +40,15 @@ struct ReflowResult {
   bool all_at_blanks = true;
 };
 
-// Breaks every line overlapping [from, to] that is longer than max_length:
+// Breaks the line that holds offset `at` while it is longer than max_length:
 // after its last blank that leaves at most max_length characters before the
-// break, or at max_length when there is no such blank.  The tail is checked
-// again, so one pass leaves all those lines short enough.  `cursor` follows
-// its character; a break exactly at the cursor puts it on the new line.
-ReflowResult Reflow(std::string& text, size_t from, size_t to, size_t max_length,
-                    size_t& cursor) {
+// break, or at max_length when there is no such blank.  Each tail is checked
+// again, so the line and the lines made from it end up short enough.
+// `cursor` follows its character; a break exactly at the cursor puts it on
+// the new line.
+ReflowResult Reflow(std::string& text, size_t at, size_t max_length, size_t& cursor) {
   ReflowResult result;
-  size_t start = LineStartOf(text, from);
+  size_t start = LineStartOf(text, at);
   for (;;) {
     size_t end = text.find(kLineBreak, start);
     if (end == std::string::npos) end = text.size();
@@ -62,13 +62,11 @@ ReflowResult Reflow(std::string& text, size_t from, size_t to, size_t max_length
       }
       text.insert(cut, kLineBreak);
       if (cut <= cursor) cursor += 2;
-      if (cut <= to) to += 2;
       ++result.breaks;
       start = cut + 2;
       continue;
     }
-    if (end >= to || end == text.size()) return result;
-    start = end + 2;
+    return result;
   }
 }
 
@@ -95,8 +93,8 @@ std::vector<std::string> WrapMessage(std::string_view message, size_t width) {
 struct MemoEditor::Edit {
   std::string text;
   size_t cursor = 0;
-  size_t from = 0, to = 0;    // the changed range in `text`
-  bool reflow = false;        // break the changed lines when too long
+  size_t at = 0;              // where `text` changed
+  bool reflow = false;        // break the changed line when too long
   bool typed_at_end = false;  // typing at the end of the cursor's line
 };
 
@@ -297,7 +295,7 @@ void MemoEditor::Move(KeyCode key) {
 void MemoEditor::TypeText(std::string_view typed) {
   const size_t at = CursorOffset();
   const size_t line_end = LineEnd(line_);
-  Edit edit{text_, at + typed.size(), at, at + typed.size(), true, at == line_end};
+  Edit edit{text_, at + typed.size(), at, true, at == line_end};
   if (insert_mode_) {
     edit.text.insert(at, typed);
   } else {
@@ -308,7 +306,7 @@ void MemoEditor::TypeText(std::string_view typed) {
 
 void MemoEditor::BreakLine() {
   const size_t at = CursorOffset();
-  Edit edit{text_, at + 2, at, at + 2, false, false};
+  Edit edit{text_, at + 2, at, false, false};
   edit.text.insert(at, kLineBreak);
   Apply(edit);
 }
@@ -316,11 +314,11 @@ void MemoEditor::BreakLine() {
 void MemoEditor::DeleteLeft() {
   const size_t at = CursorOffset();
   if (column_ > 0) {
-    Edit edit{text_, at - 1, at - 1, at - 1, false, false};
+    Edit edit{text_, at - 1, at - 1, false, false};
     edit.text.erase(at - 1, 1);
     Apply(edit);
   } else if (line_ > 0) {  // join with the line above
-    Edit edit{text_, at - 2, at - 2, at - 2, true, false};
+    Edit edit{text_, at - 2, at - 2, true, false};
     edit.text.erase(at - 2, 2);
     Apply(edit);
   }
@@ -329,11 +327,11 @@ void MemoEditor::DeleteLeft() {
 void MemoEditor::DeleteRight() {
   const size_t at = CursorOffset();
   if (at < LineEnd(line_)) {
-    Edit edit{text_, at, at, at, false, false};
+    Edit edit{text_, at, at, false, false};
     edit.text.erase(at, 1);
     Apply(edit);
   } else if (line_ + 1 < LineCount()) {  // join the next line
-    Edit edit{text_, at, at, at, true, false};
+    Edit edit{text_, at, at, true, false};
     edit.text.erase(at, 2);
     Apply(edit);
   }
@@ -342,7 +340,7 @@ void MemoEditor::DeleteRight() {
 void MemoEditor::DeleteLine() {
   const size_t start = LineStart(line_);
   const size_t end = LineEnd(line_);
-  Edit edit{text_, start, start, start, false, false};
+  Edit edit{text_, start, start, false, false};
   // The line with its break; the last line keeps its place, emptied.
   edit.text.erase(start, (line_ + 1 < LineCount() ? end + 2 : end) - start);
   Apply(edit);
@@ -352,8 +350,7 @@ void MemoEditor::Apply(Edit& edit) {
   try {
     ReflowResult reflow;
     if (edit.reflow) {
-      reflow = Reflow(edit.text, edit.from, edit.to, static_cast<size_t>(text_width_ - 1),
-                      edit.cursor);
+      reflow = Reflow(edit.text, edit.at, static_cast<size_t>(text_width_ - 1), edit.cursor);
     }
     if (edit.text.size() + 1 > capacity_) {
       ShowMessage(kMemoBufferFull);

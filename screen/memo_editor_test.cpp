@@ -472,6 +472,7 @@ TEST_F(MemoEditorTest, LineLimit) {
       {"no line is added to a text over the limit", "a|b|c|d", {"Enter"}, "a|b|c|d",
        std::string(kMemoLineLimitExceeded)},
       {"a text over the limit can still shrink", "a|b|c|d", {"^Y", "^Y"}, "c|d", ""},
+      {"a text over the limit can be typed into", "a|b|c|d", {"x"}, "xa|b|c|d", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
