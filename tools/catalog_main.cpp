@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/tree_check.h"
 #include "tools/catalog_build.h"
 #include "tools/catalog_source.h"
 #include "tools/catalog_writer.h"
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "  -o, --output DIR   where to write the catalogue files\n"
     "  --synthetic N      make a made-up catalogue of N titles (1..65535) instead\n"
     "  --seed S           seed of the synthetic catalogue (default 1)\n"
+    "  --check            check the written store files' consistency afterwards\n"
     "  -h, --help         show this text\n"
     "\n"
     "titles.csv columns: id,title,year,mpaa,critics,category,runtime,directors,actors\n"
@@ -39,7 +41,22 @@ struct Options {
   std::string output_dir = ".";
   long synthetic = -1;
   unsigned long long seed = 1;
+  bool check = false;
 };
+
+// Runs the store consistency checker over the written stores.
+bool CheckOutput(const std::string& dir) {
+  bool clean = true;
+  for (const char* name : {tools::kTitleStore, tools::kActorStore, tools::kDirectorStore, tools::kAwardStore}) {
+    const std::string base = dir + "/" + name;
+    for (const std::string& problem : store::CheckStoreFiles(base + ".DAT", base + ".IX")) {
+      std::fprintf(stderr, "qorv-catalog: check: %s: %s\n", name, problem.c_str());
+      clean = false;
+    }
+  }
+  if (clean) std::fprintf(stderr, "qorv-catalog: check: the stores are consistent\n");
+  return clean;
+}
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "qorv-catalog: %s\nTry 'qorv-catalog --help'.\n", message.c_str());
@@ -81,6 +98,8 @@ int main(int argc, char** argv) {
       }
       options.synthetic = static_cast<long>(n);
       ++i;
+    } else if (arg == "--check") {
+      options.check = true;
     } else if (arg == "--seed") {
       if (!ParseWhole(value, options.seed)) return UsageError("--seed needs a whole number");
       ++i;
@@ -124,5 +143,6 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "qorv-catalog: %zu titles, %zu actors, %zu directors, %zu award records written to %s (%.1f s)\n",
                built.titles.size(), built.actors.size(), built.directors.size(), built.awards.size(),
                options.output_dir.c_str(), seconds);
+  if (options.check && !CheckOutput(options.output_dir)) return 1;
   return 0;
 }

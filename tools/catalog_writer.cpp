@@ -1,6 +1,7 @@
 #include "tools/catalog_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -160,7 +161,9 @@ bool WriteAllInto(const BuiltCatalog& catalog, const fs::path& work_dir, std::st
   return ok && WriteSummary(catalog.summary, problem);
 }
 
-std::vector<std::string> OutputFiles() {
+}  // namespace
+
+std::vector<std::string> CatalogFiles() {
   std::vector<std::string> files;
   for (const char* s : {kTitleStore, kActorStore, kDirectorStore, kAwardStore}) {
     files.push_back(std::string(s) + ".DAT");
@@ -169,6 +172,8 @@ std::vector<std::string> OutputFiles() {
   files.push_back(kSummaryFileName);
   return files;
 }
+
+namespace {
 
 bool MoveIntoPlace(const fs::path& work_dir, const fs::path& output, std::string& problem) {
   std::error_code ec;
@@ -184,7 +189,7 @@ bool MoveIntoPlace(const fs::path& work_dir, const fs::path& output, std::string
   for (const char* s : {kTitleStore, kActorStore, kDirectorStore, kAwardStore}) {
     fs::remove(output / (std::string(s) + ".DIA"), ec);
   }
-  for (const std::string& file : OutputFiles()) {
+  for (const std::string& file : CatalogFiles()) {
     fs::rename(work_dir / file, output / file, ec);
     if (ec) {
       problem = "cannot move " + file + " into " + output.string() + ": " + ec.message();
@@ -214,6 +219,10 @@ bool WriteCatalog(const BuiltCatalog& catalog, const std::string& output_dir, st
     return false;
   }
   const fs::path work_dir(pattern);
+  // mkdtemp makes the directory private; the catalogue is not.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(work_dir.c_str(), 0777 & ~mask);
   const bool ok = WriteAllInto(catalog, work_dir, problem, progress) && MoveIntoPlace(work_dir, output, problem);
   if (!ok) fs::remove_all(work_dir, ec);
   return ok;

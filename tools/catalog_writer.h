@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/catalog_build.h"
 
@@ -28,6 +29,9 @@ inline constexpr const char* kSummaryFileName = "rizaviz.bld";
 
 // Called now and then with the records written so far and the total.
 using Progress = std::function<void(size_t done, size_t total)>;
+
+// The files WriteCatalog makes, by name.
+std::vector<std::string> CatalogFiles();
 
 // False with problem set when a store operation or a file operation fails.
 bool WriteCatalog(const BuiltCatalog& catalog, const std::string& output_dir, std::string& problem,

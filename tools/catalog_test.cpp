@@ -1,0 +1,336 @@
+// The compiler on a small source: title order, references both ways, the
+// award store, the summary file and its padding, the index files' health, and
+// what it leaves alone in the output directory.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/catalogue_codes.h"
+#include "shell/catalogue_links.h"
+#include "shell/catalogue_records.h"
+#include "store/chained.h"
+#include "store/keys.h"
+#include "store/store.h"
+#include "store/tree_check.h"
+#include "tools/catalog_build.h"
+#include "tools/catalog_source.h"
+#include "tools/catalog_writer.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+using store::RecordRef;
+
+std::string Load(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct SummaryEntry {
+  std::string key;  // the length-prefixed TitleKey's characters
+  uint8_t award, critics, mpaa, category, year;
+  RecordRef ref;
+};
+
+std::vector<SummaryEntry> ReadSummary(const std::string& bytes) {
+  std::vector<SummaryEntry> entries;
+  for (size_t at = 0; at + kSummaryEntrySize <= bytes.size(); at += kSummaryEntrySize) {
+    const auto b = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+    entries.push_back({bytes.substr(at + 1, std::min<size_t>(b(0), 2)), b(3), b(4), b(5), b(6), b(7),
+                       static_cast<RecordRef>(b(8) | (b(9) << 8))});
+  }
+  return entries;
+}
+
+class CatalogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/qorv_catalog_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = new fs::path(pattern);
+    CatalogSource source;
+    SourceError error;
+    ASSERT_TRUE(ReadCatalogSource(std::string(QORV_SOURCE_DIR) + "/tools/testdata/small", source, error))
+        << error.Text();
+    BuiltCatalog built;
+    ASSERT_TRUE(BuildCatalog(source, built, error)) << error.Text();
+    std::string problem;
+    ASSERT_TRUE(WriteCatalog(built, Out().string(), problem)) << problem;
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir_);
+    delete dir_;
+  }
+  static fs::path Out() { return *dir_ / "cat"; }
+
+  void SetUp() override {
+    store::StartStoreEngine(false, 15000, 0);
+    ASSERT_TRUE(store::OpenStore(titles_, (Out() / kTitleStore).string(), true)) << store::Status().code;
+    ASSERT_TRUE(store::OpenStore(actors_, (Out() / kActorStore).string(), true));
+    ASSERT_TRUE(store::OpenStore(directors_, (Out() / kDirectorStore).string(), true));
+    ASSERT_TRUE(store::OpenStore(awards_, (Out() / kAwardStore).string(), true));
+  }
+  void TearDown() override {
+    store::CloseEveryStore();
+    store::StopStoreEngine();
+  }
+
+  shell::TitleRecord Title(RecordRef ref) {
+    shell::TitleRecord t;
+    EXPECT_TRUE(shell::ReadTitleRecord(titles_, ref, t)) << ref;
+    return t;
+  }
+  // Titles in the order of title index 2.
+  std::vector<RecordRef> TitleIndexOrder(int key_no) {
+    std::vector<RecordRef> refs;
+    store::ResetCursor(titles_, key_no);
+    RecordRef ref = 0;
+    std::string key;
+    while (store::NextEntry(titles_, key_no, ref, key)) refs.push_back(ref);
+    return refs;
+  }
+  std::vector<std::string> Names(store::StoreHandle file, const std::vector<RecordRef>& refs) {
+    std::vector<shell::ArtistRecord> artists;
+    EXPECT_TRUE(shell::ReadArtists(file, refs, artists));
+    std::vector<std::string> names;
+    for (const auto& a : artists) names.push_back(shell::ArtistDisplayName(a));
+    return names;
+  }
+
+  static fs::path* dir_;
+  store::StoreHandle titles_ = nullptr, actors_ = nullptr, directors_ = nullptr, awards_ = nullptr;
+};
+fs::path* CatalogTest::dir_ = nullptr;
+
+TEST_F(CatalogTest, TitlesAreNumberedInTitleOrder) {
+  // Ties of the packed key go by the whole title, then the year; the code
+  // page 437 letter of CÉSAR is no part of its key.
+  const std::vector<std::pair<std::string, uint8_t>> expected = {
+      {"BIG SLEEP, THE", 46}, {"BIG SLEEP, THE", 78}, {"CASABLANCA", 42},          {"C\x90SAR", 36},
+      {"MALTESE FALCON, THE", 41}, {"NANOOK OF THE NORTH", 22}, {"ROCK CONCERT", 0}, {"TO HAVE AND HAVE NOT", 44},
+      {"ZARDOZ", 74}};
+  const std::vector<RecordRef> order = TitleIndexOrder(2);
+  ASSERT_EQ(order.size(), expected.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(order[i], static_cast<RecordRef>(i + 1));
+    const shell::TitleRecord t = Title(order[i]);
+    EXPECT_EQ(shell::DisplayTitle(t), expected[i].first) << i;
+    EXPECT_EQ(t.Year, expected[i].second) << i;
+    EXPECT_EQ(t.SortKey, shell::TypedTitleKey(t.TitleText.substr(0, expected[i].first.size()), 12));
+  }
+  // Index 1 finds a title by its TitleKey; index 3 lists titles by year.
+  RecordRef ref = 0;
+  ASSERT_TRUE(store::FindEntry(titles_, 1, ref, std::string("\x01\x2C", 2)));
+  EXPECT_EQ(shell::DisplayTitle(Title(ref)), "CASABLANCA");
+  std::vector<uint8_t> years;
+  for (RecordRef r : TitleIndexOrder(3)) years.push_back(Title(r).Year);
+  EXPECT_EQ(years, (std::vector<uint8_t>{0, 22, 36, 41, 42, 44, 46, 74, 78}));
+}
+
+TEST_F(CatalogTest, TitleRecordsCarryTheirFields) {
+  const shell::TitleRecord casablanca = Title(3);
+  EXPECT_EQ(casablanca.TitleKey, std::string("\x01\x2C", 2));
+  EXPECT_EQ(shell::MpaaText(casablanca.MpaaCode), "NA  ");
+  EXPECT_EQ(shell::CriticsText(casablanca.CriticsCode), "**** ");
+  EXPECT_EQ(shell::CategoryShortName(casablanca.CategoryCode), "DRAMA  ");
+  EXPECT_EQ(casablanca.RunTime, 102);
+  EXPECT_EQ(Names(actors_, shell::ActorRefs(casablanca)),
+            (std::vector<std::string>{"Humphrey Bogart", "Ingrid Bergman", "Peter Lorre"}));
+  EXPECT_EQ(Names(directors_, shell::DirectorRefs(casablanca)), (std::vector<std::string>{"Michael Curtiz"}));
+
+  const shell::TitleRecord sleep78 = Title(2);
+  EXPECT_EQ(shell::MpaaText(sleep78.MpaaCode), "R   ");
+  EXPECT_EQ(shell::CriticsText(sleep78.CriticsCode), "**\xAB  ");
+  EXPECT_EQ(shell::CategoryShortName(sleep78.CategoryCode), "MYSTERY");
+
+  const shell::TitleRecord nanook = Title(6);  // directors, no actors
+  EXPECT_EQ(nanook.ActorStart, 0);
+  EXPECT_EQ(nanook.DirectorStart, 20);
+  EXPECT_EQ(shell::CriticsText(nanook.CriticsCode), "\xAB    ");
+  EXPECT_EQ(nanook.RunTime, 0);
+  EXPECT_EQ(Names(directors_, shell::DirectorRefs(nanook)), (std::vector<std::string>{"Robert Flaherty"}));
+
+  const shell::TitleRecord concert = Title(7);  // nobody
+  EXPECT_EQ(concert.ActorStart, 0);
+  EXPECT_EQ(concert.DirectorStart, 0);
+  EXPECT_EQ(concert.TitleText, "ROCK CONCERT");
+  EXPECT_EQ(shell::MpaaText(concert.MpaaCode), "NA  ");
+  EXPECT_EQ(shell::CriticsText(concert.CriticsCode), "NA   ");
+
+  const shell::TitleRecord zardoz = Title(9);
+  EXPECT_EQ(zardoz.TitleKey, std::string("\xFF\xFF", 2));
+  EXPECT_EQ(shell::CriticsText(zardoz.CriticsCode), "DUD  ");
+  EXPECT_EQ(Names(actors_, shell::ActorRefs(zardoz)), (std::vector<std::string>{"Sean Connery", "Cher"}));
+  EXPECT_EQ(Names(directors_, shell::DirectorRefs(zardoz)),
+            (std::vector<std::string>{"John Boorman", "John Jr Boorman"}));
+
+  const shell::TitleRecord cesar = Title(4);
+  EXPECT_EQ(Names(actors_, shell::ActorRefs(cesar)), (std::vector<std::string>{"Raimu", "Pierre Fresnay"}));
+}
+
+TEST_F(CatalogTest, ReferencesAgreeBothWays) {
+  const int32_t title_count = store::EntryCount(titles_, 2);
+  ASSERT_EQ(title_count, 9);
+  for (auto [file, is_director] : {std::pair{actors_, false}, std::pair{directors_, true}}) {
+    // Every title an artist lists names the artist, and the other way round.
+    std::set<std::pair<RecordRef, RecordRef>> from_titles, from_artists;
+    for (RecordRef t = 1; t <= title_count; ++t) {
+      const shell::TitleRecord title = Title(t);
+      for (RecordRef a : is_director ? shell::DirectorRefs(title) : shell::ActorRefs(title)) from_titles.emplace(t, a);
+    }
+    const int32_t artist_count = store::EntryCount(file, 2);
+    ASSERT_EQ(store::EntryCount(file, 1), artist_count);
+    for (RecordRef a = 1; a <= artist_count; ++a) {
+      shell::ArtistRecord artist;
+      ASSERT_TRUE(shell::ReadArtistRecord(file, a, artist));
+      const auto refs = shell::ArtistTitleRefs(artist);
+      EXPECT_TRUE(std::is_sorted(refs.begin(), refs.end())) << a;
+      for (RecordRef t : refs) from_artists.emplace(t, a);
+    }
+    EXPECT_EQ(from_titles, from_artists) << (is_director ? "directors" : "actors");
+    EXPECT_EQ(artist_count, is_director ? 8 : 11);
+  }
+  // Bogart, by his name key, and his films in title order.
+  RecordRef bogart = 0;
+  std::string key = shell::ArtistNameKey("Bogart", "");
+  ASSERT_TRUE(store::SeekEntry(actors_, 2, bogart, key));
+  shell::ArtistRecord artist;
+  ASSERT_TRUE(shell::ReadArtistRecord(actors_, bogart, artist));
+  EXPECT_EQ(shell::ArtistDisplayName(artist), "Humphrey Bogart");
+  std::vector<shell::TitleRecord> films;
+  ASSERT_TRUE(shell::ReadArtistTitles(titles_, artist, films));
+  std::vector<std::string> names;
+  for (const auto& f : films) names.push_back(shell::DisplayTitle(f));
+  EXPECT_EQ(names, (std::vector<std::string>{"BIG SLEEP, THE", "CASABLANCA", "MALTESE FALCON, THE",
+                                              "TO HAVE AND HAVE NOT"}));
+}
+
+TEST_F(CatalogTest, EveryAwardIsFoundByItsTitleKey) {
+  const std::vector<std::pair<RecordRef, uint8_t>> winners = {
+      {3, shell::kBestPicture | shell::kBestDirector}, {4, shell::kForeignFilm}, {5, shell::kSupportingActor}};
+  EXPECT_EQ(store::EntryCount(awards_, 1), 3);
+  for (RecordRef t = 1; t <= 9; ++t) {
+    const shell::TitleRecord title = Title(t);
+    shell::OscarRecord award;
+    const auto winner = std::find_if(winners.begin(), winners.end(), [&](const auto& w) { return w.first == t; });
+    const bool found = shell::FindOscarRecord(awards_, title.TitleKey, award);
+    ASSERT_EQ(found, winner != winners.end()) << t;
+    if (!found) continue;
+    EXPECT_EQ(award.TitleKey, title.TitleKey);
+    EXPECT_EQ(award.AwardBits, winner->second);
+    ASSERT_GE(award.AwardText.size(), 3u);
+    EXPECT_EQ(award.AwardText.substr(award.AwardText.size() - 3), "\r\n\x1a");
+    // Every line fits the award box with a column to spare.
+    size_t begin = 0;
+    for (size_t end; (end = award.AwardText.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+      EXPECT_LE(end - begin, 41u) << award.AwardText.substr(begin, end - begin);
+    }
+  }
+  shell::OscarRecord casablanca;
+  ASSERT_TRUE(shell::FindOscarRecord(awards_, Title(3).TitleKey, casablanca));
+  EXPECT_EQ(casablanca.AwardText, "Academy Awards 1943\r\nBest Picture\r\nBest Director: Michael Curtiz\r\n\x1a");
+}
+
+TEST_F(CatalogTest, SummaryEntriesMatchTheTitles) {
+  const std::string bytes = Load(Out() / kSummaryFileName);
+  ASSERT_EQ(bytes.size(), kSummaryBlockSize);
+  const std::vector<SummaryEntry> entries = ReadSummary(bytes);
+  for (RecordRef t = 1; t <= 9; ++t) {
+    const SummaryEntry& e = entries[static_cast<size_t>(t - 1)];
+    const shell::TitleRecord title = Title(t);
+    shell::OscarRecord award;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[(t - 1) * 10]), 2);
+    EXPECT_EQ(e.key, title.TitleKey);
+    EXPECT_EQ(e.award != 0, shell::FindOscarRecord(awards_, title.TitleKey, award)) << t;
+    EXPECT_EQ(e.critics, title.CriticsCode);
+    EXPECT_EQ(e.mpaa, title.MpaaCode);
+    EXPECT_EQ(e.category, title.CategoryCode);
+    EXPECT_EQ(e.year, title.Year);
+    EXPECT_EQ(e.ref, t);
+  }
+}
+
+// Every selection that reads the summary file, run over the whole file and
+// over the real entries alone, must find the same titles.
+TEST_F(CatalogTest, PaddingEntriesAddNothingToAnySelection) {
+  const std::vector<SummaryEntry> all = ReadSummary(Load(Out() / kSummaryFileName));
+  const std::vector<SummaryEntry> real(all.begin(), all.begin() + 9);
+  ASSERT_EQ(all.size(), kSummaryEntriesPerBlock);
+  using Test = std::function<bool(const SummaryEntry&)>;
+  std::vector<std::pair<std::string, Test>> selections;
+  for (uint8_t code : {0, 1, 2, 3, 4, 5}) {
+    selections.push_back({"mpaa " + std::to_string(code), [code](const SummaryEntry& e) { return e.mpaa == code; }});
+  }
+  for (uint8_t code : {8, 7, 6, 5, 4, 3, 2, 0}) {
+    selections.push_back({"critics " + std::to_string(code), [code](const SummaryEntry& e) { return e.critics == code; }});
+  }
+  for (uint8_t code = 0; code <= 10; ++code) {
+    selections.push_back({"category " + std::to_string(code), [code](const SummaryEntry& e) { return e.category == code; }});
+  }
+  selections.push_back({"all winners", [](const SummaryEntry& e) { return e.award != 0; }});
+  // The advanced selection: year ranges with every other criterion ALL.
+  for (auto [low, high] : {std::pair{0, 99}, std::pair{74, 74}, std::pair{0, 0}, std::pair{70, 99}}) {
+    selections.push_back({"years " + std::to_string(low) + ".." + std::to_string(high),
+                          [low, high](const SummaryEntry& e) { return e.year >= low && e.year <= high; }});
+  }
+  // Marker utilities look every entry's TitleKey up in the user store.
+  selections.push_back({"a user record's key", [](const SummaryEntry& e) { return e.key.size() == 2; }});
+  for (const auto& [name, test] : selections) {
+    std::set<RecordRef> from_all, from_real;
+    for (const auto& e : all) {
+      if (test(e)) from_all.insert(e.ref);
+    }
+    for (const auto& e : real) {
+      if (test(e)) from_real.insert(e.ref);
+    }
+    EXPECT_EQ(from_all, from_real) << name;
+  }
+}
+
+TEST_F(CatalogTest, StoreFilesPassTheConsistencyCheck) {
+  store::CloseEveryStore();
+  for (const char* name : {kTitleStore, kActorStore, kDirectorStore, kAwardStore}) {
+    const std::string base = (Out() / name).string();
+    const auto problems = store::CheckStoreFiles(base + ".DAT", base + ".IX");
+    EXPECT_TRUE(problems.empty()) << name << ": " << (problems.empty() ? "" : problems.front());
+  }
+}
+
+TEST(CatalogWriteTest, LeavesOtherFilesAloneAndDropsStaleDiaries) {
+  char pattern[] = "/tmp/qorv_catalog_out_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path out(pattern);
+  std::ofstream(out / "user.DAT") << "the user's marks";
+  std::ofstream(out / "roriroru.DIA") << "a diary from a crash";
+  std::ofstream(out / "roriroru.DAT") << "an old title store";
+  CatalogSource source;
+  SourceError error;
+  ASSERT_TRUE(ParseCatalogSource("id,title,year,mpaa,critics,category,runtime,directors,actors\n"
+                                 "1,ALIEN,1979,R,****,SF/FAN,117,\"Scott, Ridley\",\"Weaver, Sigourney\"\n",
+                                 "", source, error))
+      << error.Text();
+  BuiltCatalog built;
+  ASSERT_TRUE(BuildCatalog(source, built, error));
+  std::string problem;
+  ASSERT_TRUE(WriteCatalog(built, out.string(), problem)) << problem;
+  EXPECT_EQ(Load(out / "user.DAT"), "the user's marks");
+  EXPECT_FALSE(fs::exists(out / "roriroru.DIA"));
+  EXPECT_NE(Load(out / "roriroru.DAT"), "an old title store");
+  for (const std::string& file : CatalogFiles()) EXPECT_TRUE(fs::exists(out / file)) << file;
+  // No work directory is left beside the output.
+  for (const auto& entry : fs::directory_iterator(out.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find("." + out.filename().string() + ".tmp-"), std::string::npos);
+  }
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace tools
