@@ -56,6 +56,7 @@ class CellGrid {
   bool Contains(int column, int row) const {
     return column >= 1 && column <= columns_ && row >= 1 && row <= rows_;
   }
+  friend bool operator==(const CellGrid&, const CellGrid&) = default;
 
   // Text window (absolute cell coordinates, inclusive) and the cursor
   // (absolute too; the toolkit functions below convert to window-relative).

@@ -4,6 +4,7 @@
 //
 //   screen_demo            run; "q" ends normally (the screen is cleared first)
 //   screen_demo --fail     write a start-up failure message and end at once
+//   screen_demo --break    keep Ctrl-Break checking on (^C ends the program)
 //
 // Keys: "!" aborts (the crash path), "w" waits 200 ms for a key and shows
 // whether it timed out.  Environment: SCREEN_DEMO_PID_FILE receives the
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   }
   screen::SetTerminationHook(OnTermination);
   screen::ClrScr();
-  screen::SetCheckBreak(false);
+  screen::SetCheckBreak(argc > 1 && std::strcmp(argv[1], "--break") == 0);
   if (argc > 1 && std::strcmp(argv[1], "--fail") == 0) {
     screen::SetTextAttr(0x07);
     screen::WriteLn("9903 Error Opening Actor File");

@@ -181,6 +181,15 @@ TEST_F(TerminalTest, SigtermRunsHookAndRestoresTerminal) {
   EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n");
 }
 
+TEST_F(TerminalTest, CtrlCEndsTheProgramOnlyWhileBreakCheckingIsOn) {
+  StartDemo("", "--break");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  Tmux("send-keys C-c");
+  ASSERT_TRUE(WaitForText("exit=130")) << last_capture_;
+  ExpectTerminalRestored();
+  EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n");
+}
+
 TEST_F(TerminalTest, CrashRestoresTerminal) {
   StartDemo("");
   ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;

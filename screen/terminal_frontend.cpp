@@ -114,6 +114,7 @@ class TerminalFrontEnd : public FrontEnd {
   CellGrid shown_{kScreenColumns, kScreenRows};
   int cursor_column_ = 1, cursor_row_ = 1;
   bool cursor_visible_ = true;
+  bool drawn_ = false;  // shown_ is on the terminal as it is now
   std::string input_;
   Clock::time_point last_input_{};
 };
@@ -171,6 +172,7 @@ bool TerminalFrontEnd::Start(std::string* error) {
     exit_hook_registered = true;
   }
   active_ = true;
+  drawn_ = false;
   input_.clear();
   erase();
   refresh();
@@ -231,6 +233,11 @@ short TerminalFrontEnd::PairFor(int foreground, int background) {
 
 void TerminalFrontEnd::Present(const CellGrid& screen, int cursor_column, int cursor_row,
                                bool cursor_visible) {
+  // Polls present often; an unchanged model needs no drawing.
+  if (drawn_ && screen == shown_ && cursor_column == cursor_column_ && cursor_row == cursor_row_ &&
+      cursor_visible == cursor_visible_) {
+    return;
+  }
   shown_ = screen;
   cursor_column_ = cursor_column;
   cursor_row_ = cursor_row;
@@ -263,9 +270,11 @@ void TerminalFrontEnd::Draw() {
   curs_set(cursor_visible_ ? 1 : 0);
   move(cursor_row_ - 1, cursor_column_ - 1);
   refresh();
+  drawn_ = true;
 }
 
 void TerminalFrontEnd::DrawNotice() {
+  drawn_ = false;
   erase();
   char size[64];
   std::snprintf(size, sizeof size, "It is now %d x %d.", COLS, LINES);
@@ -383,7 +392,12 @@ std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       if (!ReadInput()) terminal::RequestTermination(SIGHUP);
     }
-    if (ready == 0 && timeout_ms == 0 && input_.empty()) return std::nullopt;
+    if (timeout_ms == 0 && ready <= 0) {
+      // A poll does not wait for the rest of a sequence; the next one will
+      // find it complete (or the Esc delay passed).
+      if (!input_.empty() && Clock::now() - last_input_ >= kEscDelay) continue;
+      return std::nullopt;
+    }
   }
 }
 
