@@ -74,6 +74,9 @@ inline constexpr int kMemoCommandDone = 5;   // F10
 // both and shows its text unframed.
 inline constexpr unsigned kMemoFramed = 1;
 
+// Several windows of the title list's memo (21 rows), and more than 725 bytes
+// of typed text fill (about 28 lines of 26 characters): the limit stops a run
+// of empty lines, not writing.
 inline constexpr int kMemoDefaultMaxLines = 100;
 
 // Error codes of Create().
@@ -114,6 +117,12 @@ class MemoEditor {
   static std::unique_ptr<MemoEditor> Create(uint8_t* buffer, size_t capacity, size_t length,
                                             MemoRect rect, bool read_only,
                                             const MemoSettings& settings, int* error);
+  static std::unique_ptr<MemoEditor> Create(char* buffer, size_t capacity, size_t length,
+                                            MemoRect rect, bool read_only,
+                                            const MemoSettings& settings, int* error) {
+    return Create(reinterpret_cast<uint8_t*>(buffer), capacity, length, rect, read_only,
+                  settings, error);
+  }
   ~MemoEditor();
   MemoEditor(const MemoEditor&) = delete;
   MemoEditor& operator=(const MemoEditor&) = delete;

@@ -387,13 +387,23 @@ TEST_F(MemoEditorTest, ReadOnlyIgnoresEditsButScrolls) {
 }
 
 TEST_F(MemoEditorTest, SwitchingReadOnlyOnAfterCreation) {
-  auto editor = Make("memo");
+  // A record's memo field held in a string, as the caller keeps it.
+  std::string field = "memo\x1a";
+  field.resize(725, '\0');
+  int error = -1;
+  auto editor = MemoEditor::Create(field.data(), field.size(), 5, {51, 2, 79, 24}, false,
+                                   {kMemoFramed}, &error);
   ASSERT_NE(editor, nullptr);
   editor->SetReadOnly(true);
   AddScript({"abc", "Enter", "Esc"});
   editor->Run();
   EXPECT_EQ(editor->Length(), 5u);
-  EXPECT_EQ(std::string(buffer_.begin(), buffer_.begin() + 5), "memo\x1a");
+  EXPECT_EQ(field.substr(0, 5), "memo\x1a");
+  editor->SetReadOnly(false);
+  AddScript({"abc", "Esc"});
+  editor->Run();
+  EXPECT_EQ(editor->Length(), 8u);
+  EXPECT_EQ(field.substr(0, 8), "abcmemo\x1a");
 }
 
 TEST_F(MemoEditorTest, LengthCountsTheClosing26) {
