@@ -62,6 +62,7 @@ BrowseSession::BrowseSession(store::StoreHandle store, bool variable_records, in
   for (RowSlot& slot : slots_) {
     slot.row.key.reserve(store::kMaxKeyLength);
     slot.row.line.reserve(kMaxRowLine);
+    slot.entry.key.reserve(store::kMaxKeyLength);
   }
   w_.key.reserve(store::kMaxKeyLength);
   scratch_key_.reserve(store::kMaxKeyLength);
@@ -82,12 +83,13 @@ bool BrowseSession::BuildRows() {
   for (int i = 1; i <= row_count_; ++i) {
     RowSlot& slot = slots_[i];
     if (!slot.used) continue;
-    slot.row.ref = slot.entry_ref;
-    if (slot.entry_ref < 1) {
+    slot.row.key = slot.entry.key;
+    slot.row.ref = slot.entry.ref;
+    if (slot.entry.ref < 1) {
       // An index entry naming no slot (a damaged index) cannot be read.
       slot.row.ref = kUnreadableRow;
     } else {
-      const int read_class = ReadRecord(slot.entry_ref);
+      const int read_class = ReadRecord(slot.entry.ref);
       if (read_class > 2) return false;
       if (read_class == 2) slot.row.ref = kUnreadableRow;
     }
@@ -109,7 +111,7 @@ void BrowseSession::PaintRows() {
 int BrowseSession::Reposition(bool keep) {
   const int old = highlight_;
   ClearRows();
-  int result = FillFromTop(Entry{browse_key_, browse_ref_});
+  int result = FillFromTop(browse_key_, browse_ref_);
   if (result != kStepDone) return result;
   if (keep && highlight_ < old) {
     // Bring the entry back to the row it was on, as far as entries above allow.
@@ -210,19 +212,19 @@ bool BrowseSession::Execute(uint8_t cmd, int16_t* result) {
       step = AfterRefill(step);
       break;
     case command::kRefresh:
-      browse_key_ = slots_[highlight_].row.key;
-      browse_ref_ = slots_[highlight_].entry_ref;
+      browse_key_ = slots_[highlight_].entry.key;
+      browse_ref_ = slots_[highlight_].entry.ref;
       step = Reposition(true);
       break;
     default:
       if (cmd >= command::kFirstReturn && cmd <= command::kLastReturn) {
         const RowSlot& slot = slots_[highlight_];
         browse_command_ = cmd;
-        browse_key_ = slot.row.key;
-        browse_ref_ = slot.entry_ref;
+        browse_key_ = slot.entry.key;
+        browse_ref_ = slot.entry.ref;
         // Nothing to hand back for a row whose record cannot be read now.
         if (!slot.used || slot.row.ref == kUnreadableRow) break;
-        const int read_class = ReadRecord(slot.entry_ref);
+        const int read_class = ReadRecord(slot.entry.ref);
         if (read_class > 2) {
           *result = kBrowseStoreFault;
           return true;

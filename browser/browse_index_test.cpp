@@ -546,6 +546,30 @@ TEST_F(BrowseIndexTest, StatusAfterTheBrowseIsItsOwnLastOperation) {
   EXPECT_FALSE(store::Status().success);
 }
 
+TEST_F(BrowseIndexTest, CallbacksWritingToTheirRowDoNotMisleadTheWalk) {
+  MakeStore(RangeInsideLargerIndex());
+  ScrollStep = 1;
+  const RowBuilder builder = [](BrowseRow& row, int16_t, void*, uint16_t) {
+    row.line = row.key;
+    row.key = "A01";
+    row.ref = 0;
+  };
+  std::vector<std::string> lines(6);
+  const RowPainter painter = [&](BrowseRow& row, int16_t, int16_t row_no, int16_t, bool,
+                                 int16_t&) {
+    lines[row_no] = row.line;
+    row.key = "Z99";
+  };
+  BrowseCall call;
+  screen::ScriptedFrontEnd front_end{"Down", "Down", "Down", "Down", "Down", "Down", "+", "Up",
+                                     "Esc"};
+  BrowseIndex(handle_, true, 1, call.low_key, call.high_key, call.first_row, call.row_count,
+              call.current_row, call.scroll_column, record_buffer_.data(), call.record_length,
+              call.browse_ref, call.browse_key, call.browse_command, builder, painter);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), Rows(3, 5));
+  EXPECT_EQ(call.current_row, 4);
+}
+
 TEST(InRangeTest, ComparesPrefixesOfTheKeyWithBothBounds) {
   struct Case {
     std::string key, low, high;

@@ -1,9 +1,10 @@
 // State and steps of one running browse (private to the browser).
 //
 // Rows are numbered 1..row_count; slot 0 is unused so that row numbers are
-// indexes.  Each slot keeps the entry's own RecordRef beside the row handed
+// indexes.  Each slot keeps its own copy of the entry beside the row handed
 // to the callbacks: the row's Ref becomes -1 when its record cannot be read
-// now, but navigation and a later re-read still need the entry it stands for.
+// now, and the callbacks may write to the row, but navigation and a later
+// re-read still need the entry the row stands for.
 #pragma once
 
 #include <array>
@@ -23,7 +24,7 @@ struct Entry {
 
 struct RowSlot {
   BrowseRow row;
-  store::RecordRef entry_ref = 0;
+  Entry entry;
   bool used = false;
 };
 
@@ -64,7 +65,7 @@ class BrowseSession {
   // Fills and scrolls; each returns kStepDone, kStepNothing or kStepFault.
   int FillFirst();
   int FillLast();
-  int FillFromTop(const Entry& start);
+  int FillFromTop(const std::string& key, store::RecordRef ref);
   int FillAround(int n);
   int ScrollUp(int k);
   int ScrollDown(int k);

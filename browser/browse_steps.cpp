@@ -83,7 +83,8 @@ void BrowseSession::ClearRows() {
     slot.row.key.clear();
     slot.row.line.clear();
     slot.row.ref = 0;
-    slot.entry_ref = 0;
+    slot.entry.key.clear();
+    slot.entry.ref = 0;
     slot.used = false;
   }
 }
@@ -100,7 +101,8 @@ void BrowseSession::SetRow(int i, const Entry& w) {
   slot.row.key = w.key;
   slot.row.ref = w.ref;
   slot.row.line.clear();
-  slot.entry_ref = w.ref;
+  slot.entry.key = w.key;
+  slot.entry.ref = w.ref;
   slot.used = true;
 }
 
@@ -158,11 +160,12 @@ int BrowseSession::FillLast() {
   return kStepDone;
 }
 
-// The rows start with the entry at or before start; when the range ends
+// The rows start with the entry at or before (key, ref); when the range ends
 // before the rows are full, earlier entries come in above and the start entry
 // stays highlighted.
-int BrowseSession::FillFromTop(const Entry& start) {
-  w_ = start;
+int BrowseSession::FillFromTop(const std::string& key, store::RecordRef ref) {
+  w_.key = key;
+  w_.ref = ref;
   SeekNear(w_, -1);
   if (Class() > 1) return kStepFault;
   if (Class() == 1 || !InRange(w_)) {
@@ -248,8 +251,8 @@ int BrowseSession::FillAround(int n) {
 int BrowseSession::ScrollUp(int k) {
   moved_ = 0;
   if (!slots_[1].used) return kStepNothing;
-  w_.key = slots_[1].row.key;
-  w_.ref = slots_[1].entry_ref;
+  w_.key = slots_[1].entry.key;
+  w_.ref = slots_[1].entry.ref;
   SeekNear(w_, 0);
   if (Class() > 1) return kStepFault;
   if (Class() == 1) {
@@ -259,8 +262,8 @@ int BrowseSession::ScrollUp(int k) {
   }
   if (Class() == 1) {
     // Nothing before: rebuild from the top entry (or the one after it).
-    browse_key_ = slots_[1].row.key;
-    browse_ref_ = slots_[1].entry_ref;
+    browse_key_ = slots_[1].entry.key;
+    browse_ref_ = slots_[1].entry.ref;
     return FillAround(1);
   }
   if (Class() > 1) return kStepFault;
@@ -279,16 +282,16 @@ int BrowseSession::ScrollDown(int k) {
   moved_ = 0;
   const int used = UsedRows();
   if (used == 0) return kStepNothing;
-  w_.key = slots_[used].row.key;
-  w_.ref = slots_[used].entry_ref;
+  w_.key = slots_[used].entry.key;
+  w_.ref = slots_[used].entry.ref;
   SeekNear(w_, 0);
   if (Class() > 1) return kStepFault;
   // The exact search leaves the cursor at the entry's place even when the
   // entry is gone, so this is the entry after it either way.
   Next(w_);
   if (Class() == 1) {
-    browse_key_ = slots_[used].row.key;
-    browse_ref_ = slots_[used].entry_ref;
+    browse_key_ = slots_[used].entry.key;
+    browse_ref_ = slots_[used].entry.ref;
     return FillAround(used);
   }
   if (Class() > 1) return kStepFault;
