@@ -16,6 +16,7 @@
 #include "shell/catalogue_links.h"
 #include "shell/catalogue_records.h"
 #include "store/chained.h"
+#include "store/fault_injection.h"
 #include "store/keys.h"
 #include "store/store.h"
 #include "store/tree_check.h"
@@ -326,6 +327,34 @@ TEST(CatalogWriteTest, LeavesOtherFilesAloneAndDropsStaleDiaries) {
   EXPECT_NE(Load(out / "roriroru.DAT"), "an old title store");
   for (const std::string& file : CatalogFiles()) EXPECT_TRUE(fs::exists(out / file)) << file;
   // No work directory is left beside the output.
+  for (const auto& entry : fs::directory_iterator(out.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find("." + out.filename().string() + ".tmp-"), std::string::npos);
+  }
+  fs::remove_all(out);
+}
+
+TEST(CatalogWriteTest, AFailedWriteLeavesTheOutputAsItWas) {
+  char pattern[] = "/tmp/qorv_catalog_fail_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path out(pattern);
+  std::ofstream(out / "roriroru.DAT") << "the old title store";
+  CatalogSource source;
+  SourceError error;
+  ASSERT_TRUE(ReadCatalogSource(std::string(QORV_SOURCE_DIR) + "/tools/testdata/small", source, error));
+  BuiltCatalog built;
+  ASSERT_TRUE(BuildCatalog(source, built, error));
+  // The disk fills up while the director store is written.
+  store::testing::SetFaultHook([](store::testing::FileOp op, std::string_view file, int64_t) {
+    return op == store::testing::FileOp::kWrite && file.find("qorvdir") != std::string_view::npos
+               ? store::testing::Fault::kDiskFull
+               : store::testing::Fault::kNone;
+  });
+  std::string problem;
+  EXPECT_FALSE(WriteCatalog(built, out.string(), problem));
+  store::testing::SetFaultHook(nullptr);
+  EXPECT_NE(problem.find("qorvdir"), std::string::npos) << problem;
+  EXPECT_EQ(Load(out / "roriroru.DAT"), "the old title store");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
   for (const auto& entry : fs::directory_iterator(out.parent_path())) {
     EXPECT_EQ(entry.path().filename().string().find("." + out.filename().string() + ".tmp-"), std::string::npos);
   }

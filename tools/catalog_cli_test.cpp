@@ -1,0 +1,111 @@
+// The qorv-catalog program: exit codes, messages, untouched output on bad
+// input, and synthetic catalogues that are the same for the same seed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/catalog_writer.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult RunCatalog(const std::string& arguments) {
+  const std::string command = std::string(QORV_BINARY_DIR) + "/tools/qorv-catalog " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  RunResult result{-1, ""};
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string Load(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CatalogCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qorv_catalog_cli_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(CatalogCliTest, HelpAndUsageErrors) {
+  const RunResult help = RunCatalog("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.output.rfind("Usage: qorv-catalog", 0), 0u);
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  for (const Case& c : {Case{"", "no source directory given"}, Case{"--synthetic 0 -o x", "1..65535"},
+                        Case{"--synthetic 65536 -o x", "1..65535"}, Case{"--frobnicate", "unknown option"},
+                        Case{"a b", "more than one source directory"}}) {
+    const RunResult r = RunCatalog(c.arguments);
+    EXPECT_EQ(r.exit_code, 2) << c.arguments;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
+  }
+}
+
+TEST_F(CatalogCliTest, BadInputChangesNothing) {
+  fs::create_directories(dir_ / "src");
+  std::ofstream(dir_ / "src" / "titles.csv")
+      << "id,title,year,mpaa,critics,category,runtime,directors,actors\n1,ALIEN,1979,PG-14,****,SF/FAN,117,,\n";
+  const RunResult r = RunCatalog("-o " + (dir_ / "out").string() + " " + (dir_ / "src").string());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("src/titles.csv:2: mpaa: unknown rating \"PG-14\""), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+
+  const RunResult missing = RunCatalog("-o " + (dir_ / "out").string() + " " + (dir_ / "nowhere").string());
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.output.find("nowhere/titles.csv: cannot open the file"), std::string::npos) << missing.output;
+  // Nothing but the source directory is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(CatalogCliTest, CompilesASourceDirectory) {
+  const RunResult r = RunCatalog("-o " + (dir_ / "out").string() + " " + QORV_SOURCE_DIR + "/tools/testdata/small --check");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("9 titles, 11 actors, 8 directors, 3 award records"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("the stores are consistent"), std::string::npos) << r.output;
+  for (const std::string& file : CatalogFiles()) EXPECT_TRUE(fs::exists(dir_ / "out" / file)) << file;
+}
+
+TEST_F(CatalogCliTest, SyntheticCatalogueDependsOnlyOnCountAndSeed) {
+  for (const char* out : {"a", "b"}) {
+    const RunResult r = RunCatalog("--synthetic 1500 --seed 42 --check -o " + (dir_ / out).string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("1500 titles"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the stores are consistent"), std::string::npos) << r.output;
+  }
+  ASSERT_EQ(RunCatalog("--synthetic 1500 --seed 43 -o " + (dir_ / "c").string()).exit_code, 0);
+  for (const std::string& file : CatalogFiles()) {
+    EXPECT_EQ(Load(dir_ / "a" / file), Load(dir_ / "b" / file)) << file;
+  }
+  EXPECT_NE(Load(dir_ / "a" / "roriroru.DAT"), Load(dir_ / "c" / "roriroru.DAT"));
+  EXPECT_EQ(fs::file_size(dir_ / "a" / kSummaryFileName), 2 * 9800u);
+}
+
+}  // namespace
+}  // namespace tools
