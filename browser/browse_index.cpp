@@ -84,15 +84,14 @@ bool BrowseSession::BuildRows() {
     RowSlot& slot = slots_[i];
     if (!slot.used) continue;
     slot.row.key = slot.entry.key;
-    slot.row.ref = slot.entry.ref;
-    if (slot.entry.ref < 1) {
-      // An index entry naming no slot (a damaged index) cannot be read.
-      slot.row.ref = kUnreadableRow;
-    } else {
+    // An index entry naming no slot (a damaged index) cannot be read.
+    slot.unreadable = slot.entry.ref < 1;
+    if (!slot.unreadable) {
       const int read_class = ReadRecord(slot.entry.ref);
       if (read_class > 2) return false;
-      if (read_class == 2) slot.row.ref = kUnreadableRow;
+      slot.unreadable = read_class == 2;
     }
+    slot.row.ref = slot.unreadable ? kUnreadableRow : slot.entry.ref;
     row_builder_(slot.row, key_no_, record_buffer_, record_length_);
     if (slot.row.line.size() > kMaxRowLine) slot.row.line.resize(kMaxRowLine);
   }
@@ -223,7 +222,7 @@ bool BrowseSession::Execute(uint8_t cmd, int16_t* result) {
         browse_key_ = slot.entry.key;
         browse_ref_ = slot.entry.ref;
         // Nothing to hand back for a row whose record cannot be read now.
-        if (!slot.used || slot.row.ref == kUnreadableRow) break;
+        if (!slot.used || slot.unreadable) break;
         const int read_class = ReadRecord(slot.entry.ref);
         if (read_class > 2) {
           *result = kBrowseStoreFault;

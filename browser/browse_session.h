@@ -26,6 +26,7 @@ struct RowSlot {
   BrowseRow row;
   Entry entry;
   bool used = false;
+  bool unreadable = false;  // its last read ended in class 2
 };
 
 // Results of the fill, scroll and refresh steps.

@@ -86,6 +86,7 @@ void BrowseSession::ClearRows() {
     slot.entry.key.clear();
     slot.entry.ref = 0;
     slot.used = false;
+    slot.unreadable = false;
   }
 }
 
@@ -104,6 +105,7 @@ void BrowseSession::SetRow(int i, const Entry& w) {
   slot.entry.key = w.key;
   slot.entry.ref = w.ref;
   slot.used = true;
+  slot.unreadable = false;
 }
 
 void BrowseSession::InsertTop(const Entry& w) {
