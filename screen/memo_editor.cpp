@@ -443,9 +443,10 @@ void MemoEditor::DrawMessage() {
   if (message_.empty()) return;
   const std::vector<std::string> rows = WrapMessage(message_, static_cast<size_t>(text_width_));
   const int count = std::min(static_cast<int>(rows.size()), text_height_);
-  // Bottom rows, unless the cursor is there: then the top rows.
+  // Bottom rows, unless they hide the cursor and the top rows do not.
   const int cursor_row = static_cast<int>(line_ - top_line_);
-  const int first = cursor_row >= text_height_ - count ? 0 : text_height_ - count;
+  const bool on_top = cursor_row >= text_height_ - count && cursor_row >= count;
+  const int first = on_top ? 0 : text_height_ - count;
   for (int i = 0; i < count; ++i) {
     DirectWriteAttr(Pad(rows[static_cast<size_t>(i)], static_cast<size_t>(text_width_)),
                     text_top_ + first + i, text_left_, settings_.message_attr);

@@ -308,6 +308,12 @@ TEST_F(MemoEditorTest, MessageMovesToTheTopWhenTheCursorIsAtTheBottom) {
   // and the cursor's line stays visible.
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Edit", "buffer is", "full", "dxy"}));
   EXPECT_EQ(keys_.CursorRow(), 6);
+  // When both places would hide the cursor, the bottom rows take it.
+  ResetScreen();
+  setup_.capacity = 15;  // full with its text
+  RunMemo("ab|cd|ef|gh", {"Down", "x"});
+  EXPECT_EQ(Text(), "ab|cd|ef|gh");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"ab", "Edit", "buffer is", "full"}));
 }
 
 TEST_F(MemoEditorTest, NothingIsWrittenPastTheCapacity) {
