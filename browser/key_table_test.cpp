@@ -105,6 +105,32 @@ TEST_F(KeyTableTest, MatchReportsFullPrefixOrNoMatchWithThePlaceExamined) {
   }
 }
 
+TEST(MatchKeySequenceTest, NeverReadsPastTheEndOfADamagedTable) {
+  const std::vector<uint8_t> sequence = {0x00, 0x47};
+  uint8_t command = 0;
+  int place = 0;
+  // An entry whose length runs past the end of the table ends the walk.
+  KeyTable overlong{};
+  overlong[0] = 3;
+  overlong[1] = 0x00;
+  overlong[2] = 0x3B;
+  overlong[3] = 13;
+  overlong[4] = 250;
+  EXPECT_EQ(MatchKeySequence(overlong, sequence, command, place), kNoMatch);
+  EXPECT_EQ(MatchKeySequence(overlong, std::vector<uint8_t>{0x00, 0x3B}, command, place),
+            kFullMatch);
+  // Fifty entries of four bytes leave no room for the terminating 0.
+  KeyTable unterminated{};
+  for (int p = 0; p < kBrowserKeyTableSize; p += 4) {
+    unterminated[p] = 3;
+    unterminated[p + 1] = 0x00;
+    unterminated[p + 2] = 0x01;
+    unterminated[p + 3] = 9;
+  }
+  EXPECT_EQ(MatchKeySequence(unterminated, sequence, command, place), kNoMatch);
+  EXPECT_EQ(place, kBrowserKeyTableSize - 4);
+}
+
 TEST_F(KeyTableTest, ReadCollectsKeysUntilTheyFormASequence) {
   struct Case {
     const char* what;
