@@ -96,6 +96,7 @@ class MemoEditorTest : public ::testing::Test {
   // capacity) in setup_'s window.
   std::unique_ptr<MemoEditor> Make(std::string_view initial) {
     std::string text = Crlf(initial);
+    EXPECT_LT(text.size(), setup_.capacity) << "the test's text does not fit its buffer";
     buffer_.assign(setup_.capacity + kGuard, kGuardByte);
     std::memcpy(buffer_.data(), text.data(), std::min(text.size(), setup_.capacity));
     if (text.size() < setup_.capacity) buffer_[text.size()] = 26;
