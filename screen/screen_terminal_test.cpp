@@ -64,12 +64,15 @@ class TerminalTest : public ::testing::Test {
   }
 
   // Starts the demo in an 80x25 pane: the terminal modes are saved before
-  // and after it, its exit status is shown, and the pane stays open.
-  void StartDemo(const std::string& environment, const std::string& args = "") {
+  // and after it, its exit status is shown, then after_demo runs and the
+  // pane stays open.
+  void StartDemo(const std::string& environment, const std::string& args = "",
+                 const std::string& shell_setup = "", const std::string& after_demo = "") {
     const std::string d = dir_.string();
-    const std::string script = "stty -g > " + d + "/before; " + environment + " SCREEN_DEMO_PID_FILE=" +
-                               d + "/pid SCREEN_DEMO_HOOK_FILE=" + d + "/hook " + SCREEN_DEMO_PATH +
-                               " " + args + "; echo exit=$?; stty -g > " + d + "/after; sleep 60";
+    const std::string script = shell_setup + "stty -g > " + d + "/before; " + environment +
+                               " SCREEN_DEMO_PID_FILE=" + d + "/pid SCREEN_DEMO_HOOK_FILE=" + d +
+                               "/hook " + SCREEN_DEMO_PATH + " " + args + "; echo exit=$?; stty -g > " +
+                               d + "/after; " + after_demo + "sleep 60";
     Tmux("new-session -d -x 80 -y 25 '" + script + "'");
   }
 
@@ -104,7 +107,13 @@ class TerminalTest : public ::testing::Test {
     EXPECT_EQ(Tmux("display -p '#{alternate_on}'"), "0\n") << "alternate screen left";
     const std::string before = ReadFile(dir_ / "before");
     EXPECT_FALSE(before.empty());
-    EXPECT_EQ(ReadFile(dir_ / "after"), before) << "terminal modes as before the program";
+    // The shell writes the file just after showing the exit status.
+    std::string after;
+    for (int i = 0; i < 250 && after.empty(); ++i) {
+      after = ReadFile(dir_ / "after");
+      if (after.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(after, before) << "terminal modes as before the program";
   }
 
   std::filesystem::path dir_;
@@ -188,6 +197,25 @@ TEST_F(TerminalTest, CtrlCEndsTheProgramOnlyWhileBreakCheckingIsOn) {
   ASSERT_TRUE(WaitForText("exit=130")) << last_capture_;
   ExpectTerminalRestored();
   EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n");
+}
+
+TEST_F(TerminalTest, StopSignalRestoresTerminalAndForegroundRedraws) {
+  // Job control, so that the demo can stop (an orphaned process group ignores
+  // SIGTSTP) and the shell goes on; once told, the shell brings it back with fg.
+  const std::string go = (dir_ / "go").string();
+  StartDemo("", "", "set -m; ",
+            "while [ ! -e " + go + " ]; do sleep 0.02; done; fg; echo resumed-exit=$?; ");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  ASSERT_EQ(kill(DemoPid(), SIGTSTP), 0);
+  ASSERT_TRUE(WaitForText("exit=148")) << last_capture_;  // the shell saw it stop
+  ExpectTerminalRestored();
+  std::ofstream(go).put('\n');
+  EXPECT_TRUE(WaitForText("Press keys")) << "redrawn on the alternate screen\n" << last_capture_;
+  EXPECT_EQ(Tmux("display -p '#{alternate_on}'"), "1\n");
+  Tmux("send-keys F3");
+  EXPECT_TRUE(WaitForText("Key   1: 3D00 F3")) << "raw mode and keys are back\n" << last_capture_;
+  Tmux("send-keys q");
+  EXPECT_TRUE(WaitForText("resumed-exit=0")) << last_capture_;
 }
 
 TEST_F(TerminalTest, CrashRestoresTerminal) {
