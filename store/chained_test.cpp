@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "store/store.h"
+#include "store/testing/mini_json.h"
 
 namespace store {
 namespace {
@@ -216,46 +216,80 @@ TEST_F(ChainedTest, DeleteFreesFirstSlotFirst) {
   EXPECT_EQ(ReadWhole(keep), Pattern(7));
 }
 
-// The reference store's chained records, parsed from the fixture description.
-std::map<RecordRef, std::string> ReferenceRecords() {
-  std::ifstream in(fs::path(QORV_FIXTURES_DIR) / "fixtures.json");
-  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::map<RecordRef, std::string> records;
-  const size_t store = json.find("\"fxc\"");
-  if (store == std::string::npos) return records;
-  size_t at = json.find("\"chained_records\"", store);
-  if (at == std::string::npos) return records;
-  at = json.find('{', at);
-  const size_t end = json.find('}', at);
-  while (true) {
-    const size_t key = json.find('"', at + 1);
-    if (key == std::string::npos || key > end) break;
-    const size_t key_end = json.find('"', key + 1);
-    const size_t value = json.find('"', key_end + 1);
-    const size_t value_end = json.find('"', value + 1);
-    const RecordRef ref = std::stoi(json.substr(key + 1, key_end - key - 1));
-    std::string bytes;
-    for (size_t i = value + 1; i + 1 < value_end; i += 2) {
-      bytes.push_back(static_cast<char>(std::stoi(json.substr(i, 2), nullptr, 16)));
-    }
-    records[ref] = bytes;
-    at = value_end;
-  }
-  return records;
+const testing::Json& Reference() {
+  static const testing::Json json = [] {
+    std::ifstream in(fs::path(QORV_FIXTURES_DIR) / "fixtures.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return testing::JsonReader(text).Parse();
+  }();
+  return json["fxc"];
+}
+
+std::string LoadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST_F(ChainedTest, ReadsTheReferenceStore) {
-  const auto records = ReferenceRecords();
+  const testing::Json& records = Reference()["chained_records"];
   ASSERT_EQ(records.size(), 9u);  // nine added, one deleted, one more added
   fs::copy_file(fs::path(QORV_FIXTURES_DIR) / "fxc.DAT", dir_ / "c.DAT");
   fs::copy_file(fs::path(QORV_FIXTURES_DIR) / "fxc.IX", dir_ / "c.IX");
   Open();
-  for (const auto& [ref, bytes] : records) {
-    EXPECT_EQ(ReadWhole(ref), bytes) << "record " << ref;
+  for (const auto& [ref, bytes] : records.members) {
+    EXPECT_EQ(ReadWhole(std::stoi(ref)), testing::FromHex(bytes.text)) << "record " << ref;
   }
-  // The record rewritten from 741 to 50 bytes, and the 400-byte one added after.
-  EXPECT_EQ(records.at(17).size(), 50u);
-  EXPECT_EQ(records.at(11).size(), 400u);
+}
+
+// Replaying the reference store's operations gives the same slots: every
+// chain's data up to its counts, the counts and links, and the deleted chain.
+TEST_F(ChainedTest, ReplayGivesTheReferenceSlots) {
+  CreateAndOpen();
+  for (const testing::Json& op : Reference()["operations"].items) {
+    const std::string& name = op[0].text;
+    if (name == "add_chained") {
+      const std::string data = testing::FromHex(op[1].text);
+      EXPECT_EQ(Add(data), op[2].number) << data.size() << " bytes";
+    } else if (name == "rewrite_chained") {
+      const std::string data = testing::FromHex(op[2].text);
+      EXPECT_TRUE(RewriteChainedRecord(handle_, static_cast<RecordRef>(op[1].number), data.data(),
+                                       static_cast<uint16_t>(data.size())));
+    } else if (name == "delete_chained") {
+      EXPECT_TRUE(DeleteChainedRecord(handle_, static_cast<RecordRef>(op[1].number)));
+    } else if (name == "insert") {
+      EXPECT_TRUE(InsertEntry(handle_, static_cast<int>(op[1].number), static_cast<RecordRef>(op[3].number),
+                              testing::FromHex(op[2].text)));
+    } else if (name == "remove") {
+      EXPECT_TRUE(RemoveEntry(handle_, static_cast<int>(op[1].number), static_cast<RecordRef>(op[3].number),
+                              testing::FromHex(op[2].text)));
+    } else {
+      ADD_FAILURE() << "unknown operation " << name;
+    }
+  }
+  Close();
+  const std::string ours = LoadFile(dir_ / "c.DAT");
+  const std::string theirs = LoadFile(fs::path(QORV_FIXTURES_DIR) / "fxc.DAT");
+  ASSERT_EQ(ours.size(), theirs.size());
+  EXPECT_EQ(ours.substr(0, 12), theirs.substr(0, 12));  // deleted head and count, slots used
+  // Slots in use: walk every record's chain in the reference file.
+  for (const auto& [first, bytes] : Reference()["chained_records"].members) {
+    RecordRef ref = std::stoi(first);
+    for (int slots = 0; ref != 0 && slots < 10; ++slots) {
+      const size_t at = static_cast<size_t>(ref) * kL;
+      const uint16_t count = GetU16(theirs, at + kL - 6);
+      const size_t data = slots == 0 ? 0 : 1;
+      EXPECT_EQ(ours.substr(at, data + count), theirs.substr(at, data + count)) << "slot " << ref;
+      EXPECT_EQ(ours.substr(at + kL - 6, 6), theirs.substr(at + kL - 6, 6)) << "count and link of slot " << ref;
+      ref = GetI32(theirs, at + kL - 4);
+    }
+  }
+  // Deleted slots: the first four bytes (the chain) of each.
+  RecordRef deleted = GetI32(theirs, 0);
+  for (int n = 0; deleted > 0 && n < 50; ++n) {
+    const size_t at = static_cast<size_t>(deleted) * kL;
+    EXPECT_EQ(ours.substr(at, 4), theirs.substr(at, 4)) << "deleted slot " << deleted;
+    deleted = GetI32(theirs, at);
+  }
 }
 
 TEST_F(ChainedTest, DamagedChainsFailWithoutHangingOrOverrunning) {
