@@ -131,6 +131,15 @@ TEST(CatalogSourceTest, TooManyReferencesOrTitles) {
   EXPECT_EQ(ErrorOf(titles), "titles.csv:126: actors: \"Busy, Bee\" has too many titles: the references no "
                              "longer fit the 255-character text");
 
+  // 17 new actors a title: title 3,857 brings the 65,536th artist.
+  std::string crowded = kHeader;
+  for (int i = 1; i <= 3857; ++i) {
+    std::string actors = "\"";
+    for (int a = 0; a < 17; ++a) actors += (a ? ";" : "") + std::string("Actor") + std::to_string(i * 17 + a);
+    crowded += std::to_string(i) + ",T,,,,DRAMA,,," + actors + "\"\n";
+  }
+  EXPECT_EQ(ErrorOf(crowded), "titles.csv: actors: more than 65,535 different artists");
+
   std::string many = kHeader;
   for (int i = 1; i <= 65536; ++i) many += std::to_string(i) + ",T,,,,DRAMA,,,\n";
   EXPECT_EQ(ErrorOf(many), "titles.csv:65537: more than 65,535 titles");
