@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 #include "shell/catalogue_codes.h"
 #include "store/keys.h"
@@ -32,14 +33,18 @@ ArtistTable MakeArtistTable(const std::vector<const TitleSource*>& titles, bool 
   for (const TitleSource* t : titles) {
     for (const ArtistName& name : directors ? t->directors : t->actors) unique.emplace(std::pair(name.last, name.first), name);
   }
+  // Name order: the name index's key first, so that record order agrees
+  // with the index, then the whole name.
+  using Order = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+  std::vector<std::pair<Order, ArtistName>> ordered;
+  for (auto& [key, n] : unique) {
+    ordered.emplace_back(Order(shell::ArtistNameKey(n.last, n.first), UpperAscii(n.last), UpperAscii(n.first), n.last,
+                               n.first),
+                         n);
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   ArtistTable table;
-  for (auto& [key, name] : unique) table.names.push_back(name);
-  std::sort(table.names.begin(), table.names.end(), [](const ArtistName& a, const ArtistName& b) {
-    const auto order = [](const ArtistName& n) {
-      return std::tuple(shell::ArtistNameKey(n.last, n.first), UpperAscii(n.last), UpperAscii(n.first), n.last, n.first);
-    };
-    return order(a) < order(b);
-  });
+  for (auto& [order, name] : ordered) table.names.push_back(std::move(name));
   for (size_t i = 0; i < table.names.size(); ++i) {
     table.refs[{table.names[i].last, table.names[i].first}] = static_cast<RecordRef>(i + 1);
   }
