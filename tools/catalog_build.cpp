@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <tuple>
 
 #include "shell/catalogue_codes.h"
@@ -118,14 +117,17 @@ bool BuildCatalog(const CatalogSource& source, BuiltCatalog& built, SourceError&
     error = SourceError{kTitlesFile, 0, "", "more than 65,535 titles"};
     return false;
   }
-  // Title order.
-  std::vector<const TitleSource*> titles;
-  for (const TitleSource& t : source.titles) titles.push_back(&t);
-  std::map<const TitleSource*, std::string> unpacked;
-  for (const TitleSource* t : titles) unpacked[t] = store::UnpackAlphanumeric(shell::TypedTitleKey(t->title, 12));
-  std::sort(titles.begin(), titles.end(), [&](const TitleSource* a, const TitleSource* b) {
-    return std::tie(unpacked[a], a->title, a->year, a->id) < std::tie(unpacked[b], b->title, b->year, b->id);
+  // Title order: the unpacked SortKey, then the whole title, the year, the id.
+  std::vector<std::pair<std::string, const TitleSource*>> ordered;
+  for (const TitleSource& t : source.titles) {
+    ordered.emplace_back(store::UnpackAlphanumeric(shell::TypedTitleKey(t.title, 12)), &t);
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, a.second->title, a.second->year, a.second->id) <
+           std::tie(b.first, b.second->title, b.second->year, b.second->id);
   });
+  std::vector<const TitleSource*> titles;
+  for (const auto& [key, t] : ordered) titles.push_back(t);
 
   const ArtistTable actors = MakeArtistTable(titles, false);
   const ArtistTable directors = MakeArtistTable(titles, true);
