@@ -97,15 +97,15 @@ bool ReadChainSlot(StoreHandle handle, RecordRef ref, uint32_t length, bool cont
   return true;
 }
 
-// Collects the slots of a chain starting at ref (a first slot unless
-// `continuation`), checking every slot, before anything is changed.
-bool CollectChain(StoreHandle handle, RecordRef ref, uint32_t length, bool continuation,
-                  std::vector<RecordRef>& slots) {
+// Collects the slots of the record whose first slot is ref, checking every
+// slot, so that nothing is changed on a damaged chain.
+bool CollectChain(StoreHandle handle, RecordRef ref, uint32_t length, std::vector<RecordRef>& slots) {
   if (ref < 1) {  // a record always has its first slot
     Fail(kCorruptChain);
     return false;
   }
   uint32_t total = 0;
+  bool continuation = false;
   while (ref != 0) {
     if (std::find(slots.begin(), slots.end(), ref) != slots.end()) {
       Fail(kCorruptChain);
@@ -198,7 +198,7 @@ bool RewriteChainedRecord(StoreHandle handle, RecordRef ref, const void* data, u
   // The old chain is checked before anything is written, so that a damaged
   // record fails without leaving new slots behind.
   std::vector<RecordRef> old_slots;
-  if (!CollectChain(handle, ref, slot_length, false, old_slots)) return false;
+  if (!CollectChain(handle, ref, slot_length, old_slots)) return false;
   old_slots.erase(old_slots.begin());  // the first slot stays where it is
   // The new slots are taken before the old ones are freed.
   if (!PrepareRecord(handle, slot_length, data, length)) return false;
@@ -211,7 +211,7 @@ bool DeleteChainedRecord(StoreHandle handle, RecordRef ref) {
   const uint32_t slot_length = PrepareBuffer(handle);
   if (slot_length == 0) return false;
   std::vector<RecordRef> slots;
-  if (!CollectChain(handle, ref, slot_length, false, slots)) return false;
+  if (!CollectChain(handle, ref, slot_length, slots)) return false;
   return FreeSlots(handle, slots);  // first slot first
 }
 
