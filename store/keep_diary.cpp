@@ -140,9 +140,12 @@ bool LogHeaderBeforeChange(StoreBlock* store, int file_number, int32_t chain_rep
   }
   if (chain_repair == kNoChainRepair) return true;
   // A further take from the chain: repair its link too, then restore the
-  // header as it was before the operation.
-  if (!Append(store, HeaderImage(store, file_number, chain_repair))) return false;
-  return Append(store, change.first_header_images[file_number]);
+  // header as it was before the operation.  Both go in one write, so that no
+  // crash between separate writes can leave the intermediate header last.
+  std::vector<uint8_t> images = HeaderImage(store, file_number, chain_repair);
+  const std::vector<uint8_t>& first = change.first_header_images[file_number];
+  images.insert(images.end(), first.begin(), first.end());
+  return Append(store, images);
 }
 
 bool PrepareChainLinkWrite(StoreBlock* store, int key_no, int32_t page) {

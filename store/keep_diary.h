@@ -23,10 +23,13 @@
 // (FinishDiaryChange returns change_ok).
 //
 // One diary header image can repair only one chain link.  When an operation
-// takes a second page from the same free chain, a further image of the header
-// as it stood before that take (repairing the second link) is appended,
-// followed by the first image again, so that replay ends with the header as it
-// was before the operation and every taken page back on the chain.
+// takes a second page from the same free chain (a split and a new root), a
+// further image of the header as it stood before that take (repairing the
+// second link) is appended, followed by the first image again, in one write,
+// so that replay ends with the header as it was before the operation and every
+// taken page back on the chain.  Only an operation that takes pages does this,
+// and it writes nothing to the index file before the diary is committed, so a
+// torn write of that pair can at worst leave a free page off the chain.
 #pragma once
 
 #include <cstdint>
