@@ -1,0 +1,83 @@
+// qorv: the program.  No arguments but --help and --version.
+//
+// A build runs on the catalogue files of the current directory.  An installed
+// copy runs in the user's data directory, which it fills with the installed
+// catalogue on first use (data_home.h).
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "screen/frontend.h"
+#include "shell/command_line.h"
+#include "shell/data_home.h"
+#include "shell/program.h"
+
+namespace {
+
+// $HOME when it is an absolute path, else the password database's entry.
+const char* HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry != nullptr ? entry->pw_dir : nullptr;
+}
+
+// Moves into the data directory when this is an installed copy.  False, with
+// a message on standard error, when that directory cannot be made ready.
+bool EnterDataDirectory() {
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return true;
+  const std::filesystem::path catalogue = shell::InstalledCatalogue(executable);
+  if (catalogue.empty()) return true;
+
+  const std::filesystem::path data = shell::UserDataDirectory(std::getenv("XDG_DATA_HOME"), HomeDirectory());
+  if (data.empty()) {
+    std::fputs("qorv: no home directory for the user's data\n", stderr);
+    return false;
+  }
+  std::string error;
+  if (!shell::PrepareDataDirectory(data, catalogue, error)) {
+    std::fprintf(stderr, "qorv: %s\n", error.c_str());
+    return false;
+  }
+  if (::chdir(data.c_str()) != 0) {
+    std::fprintf(stderr, "qorv: cannot enter %s\n", data.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  switch (shell::ParseCommandLine(argc, argv)) {
+    case shell::CommandLineAction::kHelp:
+      std::fputs(shell::HelpText().c_str(), stdout);
+      return 0;
+    case shell::CommandLineAction::kVersion:
+      std::fputs(shell::VersionText().c_str(), stdout);
+      return 0;
+    case shell::CommandLineAction::kUsageError:
+      std::fputs(shell::UsageText().c_str(), stderr);
+      return shell::kUsageExitCode;
+    case shell::CommandLineAction::kRun:
+      break;
+  }
+
+  if (!EnterDataDirectory()) return 1;
+  std::string error;
+  if (!screen::StartTerminal(&error)) {
+    std::fprintf(stderr, "qorv: %s\n", error.c_str());
+    return 1;
+  }
+  const int exit_code = shell::RunProgram();
+  screen::StopTerminal();
+  return exit_code;
+}
