@@ -205,7 +205,7 @@ bool MoveIntoPlace(const fs::path& work_dir, const fs::path& output, std::string
 bool WriteCatalog(const BuiltCatalog& catalog, const std::string& output_dir, std::string& problem,
                   const Progress& progress) {
   std::error_code ec;
-  fs::path output = fs::absolute(fs::path(output_dir), ec);
+  fs::path output = fs::absolute(fs::path(output_dir), ec).lexically_normal();
   if (ec) {
     problem = "bad output directory " + output_dir;
     return false;
@@ -213,10 +213,16 @@ bool WriteCatalog(const BuiltCatalog& catalog, const std::string& output_dir, st
   if (!output.has_filename()) output = output.parent_path();  // "dir/" names dir
   const fs::path parent = output.parent_path();
   fs::create_directories(parent, ec);
-  std::string pattern = (parent / ("." + output.filename().string() + ".tmp-XXXXXX")).string();
+  const std::string work_name = "." + output.filename().string() + ".tmp-XXXXXX";
+  std::string pattern = (parent / work_name).string();
   if (mkdtemp(pattern.data()) == nullptr) {
-    problem = "cannot make a work directory beside " + output.string() + ": " + std::strerror(errno);
-    return false;
+    // Where the parent is closed to us, an existing output directory holds
+    // the work directory itself (the same file system, so moves stay renames).
+    pattern = (output / work_name).string();
+    if (!fs::is_directory(output, ec) || mkdtemp(pattern.data()) == nullptr) {
+      problem = "cannot make a work directory beside " + output.string() + ": " + std::strerror(errno);
+      return false;
+    }
   }
   const fs::path work_dir(pattern);
   // mkdtemp makes the directory private; the catalogue is not.
