@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "browser/browse_index.h"
 #include "screen/frontend.h"
 #include "screen/screen.h"
 #include "shell/globals.h"
@@ -45,6 +46,8 @@ class TerminationGuard {
 }  // namespace
 
 int RunProgram() {
+  // Every program-wide variable starts afresh, as in a new process.
+  browser::ResetBrowserGlobals();
   ResetShellGlobals();
   TerminationGuard guard;
   RunUntilProgramEnd(&ProgramBody);

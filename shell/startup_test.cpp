@@ -1,6 +1,6 @@
 #include "shell/startup.h"
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,19 @@ namespace {
 using screen::ScriptedFrontEnd;
 using testing::ScratchCatalogue;
 using testing::ScreenLine;
+
+// "<signed decimal code><message>", as a failure line is written.
+bool IsCodeThen(const std::string& text, const std::string& message) {
+  if (text.size() <= message.size() || text.compare(text.size() - message.size(), message.size(), message) != 0)
+    return false;
+  const std::string code = text.substr(0, text.size() - message.size());
+  size_t i = code[0] == '-' ? 1 : 0;
+  if (i == code.size()) return false;
+  for (; i < code.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(code[i]))) return false;
+  }
+  return true;
+}
 
 class StartUpTest : public ::testing::Test {
  protected:
@@ -110,10 +123,9 @@ TEST_F(StartUpTest, TooLittleMemoryForThePageBuffers) {
 }
 
 // Two lines, the store left as it is.
-void ExpectRepairMessage(const std::vector<std::string>& text, const char* code_pattern) {
+void ExpectRepairMessage(const std::vector<std::string>& text) {
   ASSERT_EQ(text.size(), 2u);
-  EXPECT_TRUE(std::regex_match(text[0], std::regex(std::string(code_pattern) + " Error Opening User File")))
-      << text[0];
+  EXPECT_TRUE(IsCodeThen(text[0], " Error Opening User File")) << text[0];
   EXPECT_EQ(text[1], "Run \"Mendrek\" to Rebuild User File");
 }
 
@@ -123,7 +135,7 @@ TEST_F(StartUpTest, ADamagedUserStoreIsLeftForTheRepairTool) {
   store::testing::WriteWholeFile(catalogue_.File("user.IX"), {});
   ScriptedFrontEnd no_keys;
   RunProgram();
-  ExpectRepairMessage(ScreenText(), "-?[0-9]+");
+  ExpectRepairMessage(ScreenText());
   EXPECT_EQ(store::testing::ReadWholeFile(catalogue_.File("user.DAT")), damaged);
 }
 
@@ -140,7 +152,7 @@ TEST_F(StartUpTest, AUserStoreWithoutItsIndexIsNotMadeAnew) {
 
   ScriptedFrontEnd no_keys;
   RunProgram();
-  ExpectRepairMessage(ScreenText(), "-?[0-9]+");
+  ExpectRepairMessage(ScreenText());
   EXPECT_EQ(store::testing::ReadWholeFile(catalogue_.File("user.DAT")), data);
   EXPECT_FALSE(catalogue_.Exists("user.IX"));
 }
@@ -155,7 +167,7 @@ TEST_F(StartUpTest, UserStoreThatCannotBeCreated) {
   RunProgram();
   const std::vector<std::string> text = ScreenText();
   ASSERT_EQ(text.size(), 1u);
-  EXPECT_TRUE(std::regex_match(text[0], std::regex("-?[0-9]+ Error Creating User File"))) << text[0];
+  EXPECT_TRUE(IsCodeThen(text[0], " Error Creating User File")) << text[0];
   EXPECT_FALSE(store::EngineStarted());
 }
 
