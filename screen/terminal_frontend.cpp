@@ -143,11 +143,23 @@ bool TerminalFrontEnd::Start(std::string* error) {
     return false;
   }
   set_term(screen_);
+  if (TerminfoString("cup").empty()) {
+    const char* term = std::getenv("TERM");
+    *error = std::string("the terminal (TERM=") + (term ? term : "") + ") cannot position the cursor";
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes_);
+    return false;
+  }
   raw();  // no signals from ^C ^Z ^\, no flow control by ^S ^Q
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
+  // Input is ours: ncurses must not cut an update short because keys wait,
+  // or a model that Present thinks is shown would never reach the screen.
+  typeahead(-1);
   colours_ = 0;
   if (!NoColorRequested(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
     colours_ = COLORS;
@@ -185,6 +197,12 @@ void TerminalFrontEnd::Stop() {
   active_ = false;
   if (ActiveFrontEnd() == this) SetFrontEnd(nullptr);
   terminal::ClearEmergencyReset();
+  if (TerminfoString("rmcup").empty()) {
+    // No alternate screen to leave: clear ours so that only the rows written
+    // below remain.
+    erase();
+    refresh();
+  }
   curs_set(1);
   endwin();
   delscreen(screen_);
