@@ -104,18 +104,20 @@ TEST_F(QorvTerminalTest, MainMenuThenEscAndYes) {
   EXPECT_EQ(UpdateMarker("user"), 0);
 }
 
-TEST_F(QorvTerminalTest, TerminationSignalClosesTheStores) {
-  auto tmux = StartQorv();
-  ASSERT_TRUE(WaitForMainMenu(*tmux));
-  const pid_t pid = tmux->ProgramPid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  // Ended by the signal itself, after the stores were closed.
-  ASSERT_EQ(tmux->WaitForExit(), 128 + SIGTERM) << ::testing::PrintToString(tmux->Screen());
-  EXPECT_EQ(tmux->Format("alternate_on"), "0");
-  EXPECT_EQ(tmux->Format("cursor_flag"), "1");
-  for (const char* name : {"qorvactr", "qorvdir", "roriroru", "oscar", "user"}) {
-    EXPECT_EQ(UpdateMarker(name), 0) << name;
+TEST_F(QorvTerminalTest, TerminationSignalsCloseTheStores) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    auto tmux = StartQorv();
+    ASSERT_TRUE(WaitForMainMenu(*tmux));
+    const pid_t pid = tmux->ProgramPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, signal_number), 0);
+    // Ended by the signal itself, after the stores were closed.
+    ASSERT_EQ(tmux->WaitForExit(), 128 + signal_number) << ::testing::PrintToString(tmux->Screen());
+    EXPECT_EQ(tmux->Format("alternate_on"), "0") << signal_number;
+    EXPECT_EQ(tmux->Format("cursor_flag"), "1") << signal_number;
+    for (const char* name : {"qorvactr", "qorvdir", "roriroru", "oscar", "user"}) {
+      EXPECT_EQ(UpdateMarker(name), 0) << name << " after signal " << signal_number;
+    }
   }
 }
 
@@ -127,6 +129,50 @@ TEST_F(QorvTerminalTest, StartUpFailureStaysReadableInTheTerminal) {
   const std::vector<std::string> rows = tmux->Screen();
   EXPECT_EQ(rows[0], "9903 Error Opening Director File") << ::testing::PrintToString(rows);
   EXPECT_FALSE(fs::exists(dir_ / "user.DAT"));
+}
+
+// An installed copy (<prefix>/bin/qorv beside <prefix>/share/qorv) runs in
+// the user's data directory wherever it is started, filling it with the
+// catalogue on first use.
+TEST_F(QorvTerminalTest, InstalledCopyRunsInTheUsersDataDirectory) {
+  const fs::path prefix = dir_ / "prefix";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "qorv");
+  fs::copy_file(QORV_PROGRAM, prefix / "bin" / "qorv");
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+      fs::copy_file(entry.path(), prefix / "share" / "qorv" / entry.path().filename());
+  }
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+
+  struct Case {
+    std::vector<std::string> environment;
+    fs::path data;
+  };
+  const Case cases[] = {
+      {{"XDG_DATA_HOME=" + (dir_ / "xdg").string()}, dir_ / "xdg" / "qorv"},
+      // A relative data home does not count: the home directory's default.
+      {{"XDG_DATA_HOME=relative", "HOME=" + (dir_ / "home").string()},
+       dir_ / "home" / ".local" / "share" / "qorv"},
+  };
+  for (const Case& c : cases) {
+    for (int run = 1; run <= 2; ++run) {
+      e2e::TmuxSession tmux(elsewhere.string(), (prefix / "bin" / "qorv").string(), c.environment);
+      ASSERT_TRUE(tmux.Started());
+      ASSERT_TRUE(WaitForMainMenu(tmux)) << ::testing::PrintToString(tmux.Screen());
+      tmux.SendKeys({"Escape"});
+      ASSERT_TRUE(e2e::TmuxSession::WaitFor(
+          [&] { return tmux.Screen()[24].find("Sure You Wish to Exit") != std::string::npos; }));
+      tmux.SendKeys({"y"});
+      ASSERT_EQ(tmux.WaitForExit(), 0);
+      for (const char* name : {"roriroru.DAT", "qorvactr.IX", "rizaviz.bld", "user.DAT", "user.IX"}) {
+        EXPECT_TRUE(fs::is_regular_file(c.data / name)) << c.data << " " << name << " run " << run;
+      }
+      EXPECT_FALSE(fs::exists(elsewhere / "user.DAT"));
+      EXPECT_FALSE(fs::exists(elsewhere / "relative"));
+    }
+  }
 }
 
 }  // namespace

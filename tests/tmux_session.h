@@ -28,14 +28,18 @@ class TmuxSession {
   // under a shell that stays when it ends and then prints "program-exit N"
   // (N = 128 + signal number for a program ended by a signal), so that the
   // terminal as the program left it can be read.
-  TmuxSession(const std::string& dir, const std::string& program)
+  // environment: "NAME=value" settings for the program.
+  TmuxSession(const std::string& dir, const std::string& program,
+              const std::vector<std::string>& environment = {})
       : socket_("qorv-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())),
         config_(dir + "/.tmux.conf") {
     std::ofstream(config_) << "set -g status off\n";
-    started_ = RunProcess({"tmux", "-L", socket_, "-f", config_, "new-session", "-d", "-x", "80",
-                           "-y", "25", "-c", dir, "--", "/bin/sh", "-c",
-                           "\"$0\"; echo \"program-exit $?\"; exec sleep 600", program})
-                   .exit_code == 0;
+    std::vector<std::string> args = {"tmux", "-L", socket_, "-f", config_, "new-session",
+                                     "-d", "-x", "80", "-y", "25", "-c", dir};
+    for (const std::string& setting : environment) args.insert(args.end(), {"-e", setting});
+    args.insert(args.end(), {"--", "/bin/sh", "-c",
+                             "\"$0\"; echo \"program-exit $?\"; exec sleep 600", program});
+    started_ = RunProcess(args).exit_code == 0;
   }
   ~TmuxSession() {
     RunProcess({"tmux", "-L", socket_, "kill-server"});
