@@ -104,6 +104,23 @@ TEST_F(CreateTest, ArgumentFailuresCreateNothing) {
   }
 }
 
+TEST_F(CreateTest, HeapForTheBlockButNotForTheDescriptors) {
+  std::vector<KeySpec> keys(100, KeySpec{30, true});
+  const int64_t budget = HeapBudget();
+  // The least heap that holds the block: the 101 descriptors do not fit then.
+  int16_t code = code::kNoHeapCreate;
+  for (int64_t extra = 0; extra < 64 * 1024 && code == code::kNoHeapCreate; extra += 8) {
+    SetHeapBudget(budget - FreeHeap() + extra);
+    EXPECT_FALSE(CreateStore("big", 40, 100, keys.data()));
+    code = Status().code;
+    SetHeapBudget(budget);
+  }
+  EXPECT_EQ(code, code::kNoHeapForDescriptors);
+  EXPECT_FALSE(Exists("big.DAT"));
+  EXPECT_TRUE(CreateStore("big", 40, 100, keys.data()));
+  EXPECT_EQ(Bytes("big.IX").size(), size_t(100 * 2424));
+}
+
 TEST_F(CreateTest, ReplacesAnExistingStoreWithEmptyFiles) {
   const KeySpec key{4, true};
   StoreHandle store = Make("again", 30, {key});
