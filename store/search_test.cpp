@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "store/engine.h"
 #include "store/testing/engine_fixture.h"
 
 namespace store {
@@ -316,6 +317,47 @@ TEST_F(SearchTest, CursorNotValidAtOpenReseeksFromTheCallersEntry) {
   EXPECT_EQ(key, Key3(150));
   ASSERT_TRUE(PreviousEntry(h, 1, ref, key));
   EXPECT_EQ(key, Key3(149));
+}
+
+TEST_F(SearchTest, FailedStepLeavesTheCursorNotValid) {
+  Write(StoreWith({UniqueIndex(2000, 31)}), "fail");
+  StoreHandle h = Open("fail");
+  ASSERT_NE(h, nullptr);
+  RecordRef ref = 0;
+  std::string key;
+  ASSERT_TRUE(FindEntry(h, 1, ref, Key3(500)));
+  key = Key3(500);
+  // Every page read fails as on a drive that is not ready; walk until a step
+  // needs a page that is not in a buffer.
+  testing::SetFaultHook([](testing::FileOp op, std::string_view name, int64_t) {
+    return op == testing::FileOp::kRead && name.ends_with(".IX") ? testing::Fault::kDriveNotReady
+                                                                  : testing::Fault::kNone;
+  });
+  std::string last_key = key;
+  RecordRef last_ref = ref;
+  int steps = 0;
+  while (NextEntry(h, 1, ref, key)) {
+    last_key = key;
+    last_ref = ref;
+    ASSERT_LT(++steps, 2000);
+  }
+  EXPECT_EQ(Status().code, code::kDriveNotReady);
+  EXPECT_EQ(StatusClass(), 2);
+  EXPECT_FALSE(IndexDescriptor(h, 1).cursor_valid);
+  testing::SetFaultHook(nullptr);
+  // With the reseek flag the walk goes on after the last entry returned.
+  ASSERT_TRUE(NextEntry(h, 1, last_ref, last_key));
+  EXPECT_EQ(last_key, Key3(500 + steps + 1));
+  ASSERT_TRUE(SetReseekFlag(h, 1, false));
+  testing::SetFaultHook([](testing::FileOp op, std::string_view, int64_t) {
+    return op == testing::FileOp::kRead ? testing::Fault::kHostError : testing::Fault::kNone;
+  });
+  key = Key3(1990);
+  EXPECT_FALSE(SeekEntry(h, 1, ref, key));
+  EXPECT_EQ(Status().code, code::kOtherHostError);
+  testing::SetFaultHook(nullptr);
+  EXPECT_FALSE(PreviousEntry(h, 1, ref, key));
+  EXPECT_EQ(Status().code, code::kPreviousCursorInvalid);
 }
 
 TEST_F(SearchTest, EachIndexHasItsOwnCursor) {
