@@ -154,6 +154,13 @@ TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
     std::snprintf(expect, sizeof expect, "Key %3d: %s", ++count, c.shown);
     EXPECT_TRUE(WaitForText(expect)) << c.tmux_key << " should show " << expect << "\n" << Lines(last_capture_)[8];
   }
+  // A burst of keys arriving together: each is read, and the last screen
+  // reaches the terminal although keys were waiting while it was drawn.
+  Tmux("send-keys -l bcdefghijk");
+  count += 10;
+  char last[64];
+  std::snprintf(last, sizeof last, "Key %3d: 256B 'k'", count);
+  EXPECT_TRUE(WaitForText(last)) << Lines(last_capture_)[8];
   // A timed wait without a key times out.
   Tmux("send-keys w");
   EXPECT_TRUE(WaitForText("wait: timed out")) << last_capture_;
