@@ -154,8 +154,7 @@ TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
     std::snprintf(expect, sizeof expect, "Key %3d: %s", ++count, c.shown);
     EXPECT_TRUE(WaitForText(expect)) << c.tmux_key << " should show " << expect << "\n" << Lines(last_capture_)[8];
   }
-  // A burst of keys arriving together: each is read, and the last screen
-  // reaches the terminal although keys were waiting while it was drawn.
+  // A burst of keys arriving in one read: each is decoded and shown.
   Tmux("send-keys -l bcdefghijk");
   count += 10;
   char last[64];
