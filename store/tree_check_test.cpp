@@ -118,6 +118,12 @@ TEST_F(TreeCheckTest, NamesEachKindOfDamage) {
          for (int i = 0; i < 12; ++i) std::swap(ix[a + i], ix[a + 12 + i]);
        },
        "is not above the entry before it"},
+      {"leaf turned into an inner page",
+       [](std::string&, std::string& ix, int32_t root) {
+         const int32_t leaf = GetI32(ix, root * kRow + 2);
+         PutI32(ix, leaf * kRow + 2, GetI32(ix, root * kRow + 6 + 4));  // a sibling leaf
+       },
+       "in an inner page has no child"},
       {"key length above K",
        [](std::string&, std::string& ix, int32_t root) { ix[root * kRow + 6 + 8] = 4; },
        "key length 4 above 3"},
