@@ -19,9 +19,10 @@ struct EngineState {
   std::vector<StoreBlock*> open_stores;
 };
 
+// Never destroyed, so that the exit hook closing the stores finds it.
 EngineState& Engine() {
-  static EngineState state;
-  return state;
+  static auto* state = new EngineState;
+  return *state;
 }
 
 constexpr int64_t RoundUp8(int64_t n) { return (n + 7) / 8 * 8; }

@@ -16,9 +16,11 @@ namespace store {
 
 namespace testing {
 namespace {
+// Never destroyed: the exit hook that closes stores may run file calls after
+// static objects are gone.
 FaultHook& Hook() {
-  static FaultHook hook;
-  return hook;
+  static auto* hook = new FaultHook;
+  return *hook;
 }
 }  // namespace
 

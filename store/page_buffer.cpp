@@ -48,9 +48,10 @@ struct Ring {
   std::unordered_map<PageKey, BufferNode*, PageKeyHash> pages;
 };
 
+// Never destroyed, so that the exit hook closing the stores finds it.
 Ring& TheRing() {
-  static Ring ring;
-  return ring;
+  static auto* ring = new Ring;
+  return *ring;
 }
 
 PageKey KeyOf(const BufferNode* node) {

@@ -4,7 +4,7 @@
 namespace store {
 
 StoreStatus& Status() {
-  static StoreStatus status;
+  static StoreStatus status;  // trivially destructible: usable at exit
   return status;
 }
 

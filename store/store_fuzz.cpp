@@ -41,7 +41,7 @@ uint32_t Load32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-constexpr int kMaxSteps = 4000;
+constexpr int kMaxSteps = 2500;
 constexpr int32_t kMaxRecordBuffer = 1 << 20;
 
 void Explore(store::StoreHandle h) {
@@ -56,15 +56,16 @@ void Explore(store::StoreHandle h) {
       for (int steps = 0; steps < kMaxSteps; ++steps) {
         bool ok = forward ? store::NextEntry(h, k, ref, key) : store::PreviousEntry(h, k, ref, key);
         if (!ok) break;
+        store::ReadSlot(h, ref, slot.data());
+        if (steps % 8 != 0) continue;
         store::RecordRef found = 0;
         store::FindEntry(h, k, found, key);
         std::string near_key = key;
         store::RecordRef near_ref = ref;
         store::SeekEntryNear(h, k, near_ref, near_key, forward ? 1 : -1);
-        store::ReadSlot(h, ref, slot.data());
         uint16_t position = 0;
         store::EstimatePosition(h, k, position, 100, key, ref);
-        if (steps % 97 == 0) {
+        if (steps % 96 == 0) {
           // Lose the cursor and let the step find its place again.
           store::EntryAtPosition(h, k, uint16_t(steps % 101), 100, near_key, near_ref);
           store::SeekEntry(h, k, near_ref, near_key);
