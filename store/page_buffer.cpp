@@ -121,13 +121,18 @@ bool WriteOut(BufferNode* node) {
   const PageBuffer& page = *node->buffer;
   int count = ItemCount(page);
   if (count > kMaxItems) return Fail(code::kIndexFileUnusable);
-  node->dirty = false;
   uint8_t packed[kPageHeaderBytes + kMaxItems * kItemStride];
   std::memcpy(packed, page.bytes, kPageHeaderBytes);
   PackItems(page, index.key_length, packed + kPageHeaderBytes);
   int64_t length = kPageHeaderBytes + int64_t(count) * ItemBytesFor(index.key_length);
-  return WriteAt(store->index_file, PageOffset(store, node->file_number, node->page), packed,
-                 length);
+  // A page whose write failed stays dirty: its change is not lost, and the
+  // buffer is not reused for another page.
+  if (!WriteAt(store->index_file, PageOffset(store, node->file_number, node->page), packed,
+               length)) {
+    return false;
+  }
+  node->dirty = false;
+  return true;
 }
 
 // Spreads items from K + 9 to 39 bytes in place (last item first) and checks

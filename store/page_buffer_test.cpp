@@ -103,6 +103,22 @@ TEST_F(PageBufferTest, DirtyPageIsPackedAndWrittenWhenItsBufferIsReused) {
   EXPECT_EQ(ItemKey(*page, count), "ZZ");
 }
 
+TEST_F(PageBufferTest, PageWhoseWriteFailsStaysDirty) {
+  PageBuffer* page = FetchPage(h_, 1, 2);
+  SetItemRef(*page, 1, 777);
+  MarkPageDirty(page);
+  Fetch({3, 4, 5, 6, 7, 8, 9});
+  SetFaultHook([](FileOp op, std::string_view, int64_t) {
+    return op == FileOp::kWrite ? Fault::kDiskFull : Fault::kNone;
+  });
+  EXPECT_EQ(FetchPage(h_, 1, 10), nullptr);
+  EXPECT_EQ(Status().code, code::kShortWrite);
+  EXPECT_FALSE(CloseStore(h_));
+  SetFaultHook(nullptr);
+  ASSERT_TRUE(CloseStore(h_));
+  EXPECT_EQ(GetI32(ReadWholeFile(dir_.File("p.IX")), built_.ItemOffset(1, 2, 1)), 777);
+}
+
 TEST_F(PageBufferTest, ForgottenPageIsTheNextBufferTaken) {
   Fetch({1, 2, 3, 4, 5, 6, 7, 8});
   PageBuffer* page = FetchPage(h_, 1, 5);
