@@ -233,6 +233,23 @@ TEST_F(TerminalTest, CrashRestoresTerminal) {
   EXPECT_EQ(ReadFile(dir_ / "hook"), "") << "a crash does not run the termination hook";
 }
 
+TEST_F(TerminalTest, CrashSignalsFromOutsideRestoreTerminal) {
+  const std::string base_socket = socket_;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    socket_ = base_socket + "-" + std::to_string(sig);  // a fresh server each time
+    std::filesystem::remove(dir_ / "pid");
+    std::filesystem::remove(dir_ / "after");
+    StartDemo("");
+    ASSERT_TRUE(WaitForText("Press keys")) << sig << "\n" << last_capture_;
+    ASSERT_EQ(kill(DemoPid(), sig), 0);
+    ASSERT_TRUE(WaitForText("exit=")) << sig << "\n" << last_capture_;
+    // The status is the signal's, or a sanitizer's report of it.
+    EXPECT_EQ(last_capture_.find("exit=0"), std::string::npos) << sig;
+    ExpectTerminalRestored();
+    Tmux("kill-server");
+  }
+}
+
 TEST_F(TerminalTest, StartupFailureMessageStaysOnScreen) {
   StartDemo("", "--fail");
   ASSERT_TRUE(WaitForText("exit=0")) << last_capture_;
