@@ -59,11 +59,14 @@ bool StartTerminal(std::string* error);
 // Safe to call more than once; also runs at exit.
 void StopTerminal();
 
-// Called once when SIGTERM, SIGHUP or SIGINT arrives from outside (or ^C while
-// Ctrl-Break checking is on).  The signal handler only records the signal; the
-// hook runs in normal context at the program's next key poll or wait (so it may
-// close files and take locks), then the terminal is restored and the process
-// ends by the same signal with its default action.  nullptr = none.
+// Called once when SIGTERM, SIGHUP, SIGINT or SIGQUIT arrives from outside,
+// when the terminal goes away, or on ^C while Ctrl-Break checking is on.  The
+// signal handler only records the signal; the hook runs in normal context at
+// the program's next key poll or wait (so no store operation is half done and
+// the hook may close files), then StopTerminal runs and the process ends by
+// the same signal with its default action.  A second such signal before the
+// program reaches a key wait ends the process at once: terminal reset, no
+// hook.  nullptr = none.
 void SetTerminationHook(void (*hook)());
 
 // --- Scripted front end (tests) ------------------------------------------------
