@@ -7,7 +7,7 @@
 //   screen_demo --break    keep Ctrl-Break checking on (^C ends the program)
 //
 // Keys: "!" aborts (the crash path), "w" waits 200 ms for a key and shows
-// whether it timed out.  Environment: SCREEN_DEMO_PID_FILE receives the
+// whether it timed out, "b" is busy for 10 s without looking at the keyboard.  Environment: SCREEN_DEMO_PID_FILE receives the
 // process id; SCREEN_DEMO_HOOK_FILE is written by the termination hook.
 
 #include <unistd.h>
@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     if (screen::KeyChar(key) == 'w') {
       const bool got = screen::WaitForKey(200);
       screen::DirectWrite(got ? "wait: key          " : "wait: timed out    ", 11, 3);
+    }
+    if (screen::KeyChar(key) == 'b') {
+      for (int i = 0; i < 100; ++i) usleep(100 * 1000);
     }
     if (screen::KeyChar(key) == 'q') break;
   }

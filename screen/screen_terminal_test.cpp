@@ -155,10 +155,10 @@ TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
     EXPECT_TRUE(WaitForText(expect)) << c.tmux_key << " should show " << expect << "\n" << Lines(last_capture_)[8];
   }
   // A burst of keys arriving in one read: each is decoded and shown.
-  Tmux("send-keys -l bcdefghijk");
+  Tmux("send-keys -l cdefghijkl");
   count += 10;
   char last[64];
-  std::snprintf(last, sizeof last, "Key %3d: 256B 'k'", count);
+  std::snprintf(last, sizeof last, "Key %3d: 266C 'l'", count);
   EXPECT_TRUE(WaitForText(last)) << Lines(last_capture_)[8];
   // A timed wait without a key times out.
   Tmux("send-keys w");
@@ -194,6 +194,20 @@ TEST_F(TerminalTest, SigtermRunsHookAndRestoresTerminal) {
   ASSERT_TRUE(WaitForText("exit=143")) << last_capture_;
   ExpectTerminalRestored();
   EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n");
+}
+
+TEST_F(TerminalTest, SecondSigtermEndsABusyProgramAtOnce) {
+  StartDemo("");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  const pid_t pid = DemoPid();
+  Tmux("send-keys b");  // busy, not waiting for keys, for 10 s
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(WaitForText("exit=143")) << last_capture_;
+  ExpectTerminalRestored();
+  EXPECT_EQ(ReadFile(dir_ / "hook"), "") << "no hook outside a key wait";
 }
 
 TEST_F(TerminalTest, CtrlCEndsTheProgramOnlyWhileBreakCheckingIsOn) {
