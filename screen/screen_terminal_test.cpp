@@ -171,6 +171,19 @@ TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
       << "after a normal exit the cleared screen leaves nothing behind";
 }
 
+TEST_F(TerminalTest, EscDelayJoinsASplitSequenceOrSeparatesAnEsc) {
+  StartDemo("ESCDELAY=1500");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  Tmux("send-keys Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Tmux("send-keys -l '[A'");
+  EXPECT_TRUE(WaitForText("Key   1: 4800 Up")) << "one key from bytes 100 ms apart\n" << last_capture_;
+  Tmux("send-keys Escape");
+  EXPECT_TRUE(WaitForText("Key   2: 011B Esc")) << "a lone Esc after the delay\n" << last_capture_;
+  Tmux("send-keys -l '[A'");
+  EXPECT_TRUE(WaitForText("Key   4: 1E41 'A'")) << "the bytes after it are keys of their own\n" << last_capture_;
+}
+
 TEST_F(TerminalTest, ShowsColours) {
   StartDemo("");
   ASSERT_TRUE(WaitForText("Reverse video line")) << last_capture_;

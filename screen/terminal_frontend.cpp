@@ -43,8 +43,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Bytes of an escape sequence arrive together; a lone Esc is told apart by
-// waiting this long for the rest.
-constexpr auto kEscDelay = std::chrono::milliseconds(25);
+// waiting this long for the rest.  ESCDELAY (milliseconds, as for ncurses
+// programs) lengthens it for slow links.
+constexpr auto kDefaultEscDelay = std::chrono::milliseconds(25);
+
+std::chrono::milliseconds EscDelayFromEnvironment() {
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr || *value == '\0') return kDefaultEscDelay;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  if (*end != '\0' || ms < 1 || ms > 5000) return kDefaultEscDelay;
+  return std::chrono::milliseconds(ms);
+}
 
 void (*termination_hook)() = nullptr;
 
@@ -117,6 +127,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool drawn_ = false;  // shown_ is on the terminal as it is now
   std::string input_;
   Clock::time_point last_input_{};
+  std::chrono::milliseconds esc_delay_ = kDefaultEscDelay;
 };
 
 TerminalFrontEnd& Instance() {
@@ -167,6 +178,7 @@ bool TerminalFrontEnd::Start(std::string* error) {
   pairs_.clear();
   const char* term = std::getenv("TERM");
   family_ = FamilyForTerm(term ? term : "");
+  esc_delay_ = EscDelayFromEnvironment();
 
   if (!terminal::InstallSignalHandlers(error)) {
     endwin();
@@ -374,7 +386,7 @@ std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
   for (;;) {
     HandleSignals();
     while (!input_.empty()) {
-      const bool more_may_follow = Clock::now() - last_input_ < kEscDelay;
+      const bool more_may_follow = Clock::now() - last_input_ < esc_delay_;
       const DecodedKey decoded = DecodeKey(input_, more_may_follow, family_);
       if (decoded.kind == DecodedKey::kIncomplete) break;
       input_.erase(0, decoded.length);
@@ -396,7 +408,7 @@ std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
       wait_ms = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(timeout_ms - elapsed, 1 << 30)));
     }
     if (!input_.empty()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kEscDelay - (Clock::now() - last_input_)).count() + 1;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(esc_delay_ - (Clock::now() - last_input_)).count() + 1;
       const int esc_ms = static_cast<int>(std::max<int64_t>(0, left));
       wait_ms = wait_ms < 0 ? esc_ms : std::min(wait_ms, esc_ms);
     }
@@ -413,7 +425,7 @@ std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
     if (timeout_ms == 0 && ready <= 0) {
       // A poll does not wait for the rest of a sequence; the next one will
       // find it complete (or the Esc delay passed).
-      if (!input_.empty() && Clock::now() - last_input_ >= kEscDelay) continue;
+      if (!input_.empty() && Clock::now() - last_input_ >= esc_delay_) continue;
       return std::nullopt;
     }
   }
