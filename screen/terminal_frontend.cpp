@@ -58,9 +58,10 @@ std::chrono::milliseconds EscDelayFromEnvironment() {
 
 void (*termination_hook)() = nullptr;
 
-// Whether the chosen locale encodes UTF-8; tries C.UTF-8 when the user's does not.
+// Whether the character encoding is UTF-8; tries C.UTF-8 when the user's is
+// not.  Only LC_CTYPE changes: number formatting stays the C locale's.
 bool ChooseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
   for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
     if (std::setlocale(LC_CTYPE, name) != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
@@ -95,7 +96,6 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   bool Start(std::string* error);
   void Stop();
-  bool Active() const { return active_; }
 
   void Present(const CellGrid& screen, int cursor_column, int cursor_row,
                bool cursor_visible) override;
@@ -147,10 +147,14 @@ bool TerminalFrontEnd::Start(std::string* error) {
     *error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
     return false;
   }
+  // Ours first, so that ncurses finds handlers in place and installs none of
+  // its own (it only takes signals left at their default).
+  if (!terminal::InstallSignalHandlers(error)) return false;
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     const char* term = std::getenv("TERM");
     *error = std::string("cannot set up the terminal (TERM=") + (term ? term : "") + ")";
+    terminal::RemoveSignalHandlers();
     return false;
   }
   set_term(screen_);
@@ -161,6 +165,7 @@ bool TerminalFrontEnd::Start(std::string* error) {
     delscreen(screen_);
     screen_ = nullptr;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes_);
+    terminal::RemoveSignalHandlers();
     return false;
   }
   raw();  // no signals from ^C ^Z ^\, no flow control by ^S ^Q
@@ -180,13 +185,6 @@ bool TerminalFrontEnd::Start(std::string* error) {
   family_ = FamilyForTerm(term ? term : "");
   esc_delay_ = EscDelayFromEnvironment();
 
-  if (!terminal::InstallSignalHandlers(error)) {
-    endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes_);
-    return false;
-  }
   terminal::SetEmergencyReset(TerminfoString("sgr0") + TerminfoString("cnorm") + TerminfoString("rmcup"),
                               shell_modes_);
   (void)RealScreen();  // the model must outlive the atexit restore below

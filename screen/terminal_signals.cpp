@@ -102,13 +102,15 @@ bool Install(int sig, void (*handler)(int), int flags) {
 
 bool InstallSignalHandlers(std::string* error) {
   if (installed) return true;
-  if (pipe(wake_pipe) != 0) {
-    *error = std::string("cannot create the wake pipe: ") + std::strerror(errno);
-    return false;
-  }
-  for (int fd : wake_pipe) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (wake_pipe[0] < 0) {  // kept open for later starts
+    if (pipe(wake_pipe) != 0) {
+      *error = std::string("cannot create the wake pipe: ") + std::strerror(errno);
+      return false;
+    }
+    for (int fd : wake_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
   }
   for (int sig : kTerminationSignals) Install(sig, OnTermination, SA_RESTART);
   for (int sig : kControlSignals) Install(sig, OnControl, SA_RESTART);
