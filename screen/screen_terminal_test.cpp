@@ -198,15 +198,23 @@ TEST_F(TerminalTest, ShowsColours) {
   EXPECT_EQ(before_text.find("[7m"), std::string::npos) << "no reverse video with colours";
 }
 
-TEST_F(TerminalTest, SigtermRunsHookAndRestoresTerminal) {
-  StartDemo("");
-  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
-  Tmux("send-keys a");
-  ASSERT_TRUE(WaitForText("1E61"));
-  ASSERT_EQ(kill(DemoPid(), SIGTERM), 0);
-  ASSERT_TRUE(WaitForText("exit=143")) << last_capture_;
-  ExpectTerminalRestored();
-  EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n");
+TEST_F(TerminalTest, TerminationSignalsRunHookAndRestoreTerminal) {
+  const std::string base_socket = socket_;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    socket_ = base_socket + "-" + std::to_string(sig);  // a fresh server each time
+    for (const char* file : {"pid", "after", "hook"}) std::filesystem::remove(dir_ / file);
+    StartDemo("");
+    ASSERT_TRUE(WaitForText("Press keys")) << sig << "\n" << last_capture_;
+    Tmux("send-keys a");
+    ASSERT_TRUE(WaitForText("1E61")) << sig;
+    ASSERT_EQ(kill(DemoPid(), sig), 0);
+    ASSERT_TRUE(WaitForText("exit=" + std::to_string(128 + sig))) << sig << "\n" << last_capture_;
+    ExpectTerminalRestored();
+    EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n") << sig;
+    // The model's rows are written after the terminal is restored.
+    EXPECT_NE(last_capture_.find("Key   1: 1E61 'a'"), std::string::npos) << sig;
+    Tmux("kill-server");
+  }
 }
 
 TEST_F(TerminalTest, SecondSigtermEndsABusyProgramAtOnce) {
