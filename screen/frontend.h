@@ -42,12 +42,14 @@ FrontEnd* ActiveFrontEnd();
 
 // --- Terminal front end ------------------------------------------------------
 //
-// Full screen on the controlling terminal: alternate screen, raw mode (^C, ^Q,
-// ^S, ^Z arrive as keys 3, 17, 19, 26), Esc delay 25 ms, code page 437 drawn as
-// Unicode, attributes as colours (monochrome with reverse video when NO_COLOR
-// is set or the terminal has no colours).  A terminal smaller than 80x25 shows
-// a notice until it is large enough.  The terminal is restored on every way
-// out: normal exit (atexit), SIGTERM/SIGHUP/SIGINT, and crash signals.
+// Full screen on the controlling terminal: alternate screen, raw mode (^C,
+// ^Q, ^S, ^Z arrive as keys 3, 17, 19, 26), Esc delay 25 ms (ESCDELAY in the
+// environment, in ms, overrides it), code page 437 drawn as Unicode,
+// attributes as colours (monochrome with reverse video when NO_COLOR is set or
+// the terminal has no colours).  A terminal smaller than 80x25 shows a notice
+// until it is large enough (keys typed meanwhile are dropped).  The terminal
+// is restored on every way out: normal exit (atexit), termination signals,
+// SIGTSTP (until SIGCONT), and crash signals.
 
 // Starts it and makes it active.  False, with a reason in *error, when
 // standard input or output is not a terminal or the terminal cannot be set up.
