@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,11 +56,24 @@ class TerminalTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!socket_.empty()) Tmux("kill-server");
+    // tmux leaves its socket file behind when the server is killed.
+    const char* tmpdir = std::getenv("TMUX_TMPDIR");
+    const std::filesystem::path socket_dir =
+        std::filesystem::path(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") /
+        ("tmux-" + std::to_string(getuid()));
+    for (const std::string& name : sockets_used_) {
+      socket_ = name;
+      Tmux("kill-server");
+      std::error_code ignored;
+      std::filesystem::remove(socket_dir / name, ignored);
+    }
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   std::string Tmux(const std::string& args) {
+    if (std::find(sockets_used_.begin(), sockets_used_.end(), socket_) == sockets_used_.end()) {
+      sockets_used_.push_back(socket_);
+    }
     return RunCommand("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
@@ -118,6 +132,7 @@ class TerminalTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string socket_;
+  std::vector<std::string> sockets_used_;
   std::string last_capture_;
 };
 
