@@ -3,7 +3,10 @@
 //
 // Ring invariant: the head is the least recently used node and head->next the
 // most recently used; walking backwards from the head goes from least to most
-// recently used.  The map holds exactly the nodes whose owner is set.
+// recently used.  The map holds exactly the nodes whose owner is set.  Empty
+// nodes always form one run that starts at the head (they are the next ones
+// taken); `last_empty` is the last node of that run, so a freed page's node
+// joins the run without a walk of the ring.
 #include <unordered_map>
 
 #include "store/engine.h"
@@ -45,6 +48,8 @@ struct PageKeyHash {
 struct Ring {
   BufferNode* head = nullptr;
   int count = 0;
+  int empty_count = 0;              // length of the run of empty nodes at the head
+  BufferNode* last_empty = nullptr;  // its last node; nullptr when the run is empty
   std::unordered_map<PageKey, BufferNode*, PageKeyHash> pages;
 };
 
@@ -107,6 +112,20 @@ void ReorderRing() {
   }
 }
 
+// Measures the run of empty nodes at the head after the ring was rebuilt.
+void RecountEmpties() {
+  Ring& ring = TheRing();
+  ring.empty_count = 0;
+  ring.last_empty = nullptr;
+  if (ring.head == nullptr) return;
+  BufferNode* node = ring.head;
+  while (node->owner == nullptr && ring.empty_count < ring.count) {
+    ring.last_empty = node;
+    ++ring.empty_count;
+    node = node->previous;
+  }
+}
+
 bool ValidPageNumber(const StoreBlock* store, int32_t page) {
   return page >= 1 && page <= store->row_count;
 }
@@ -160,11 +179,19 @@ BufferNode* TakeLeastRecent() {
     return nullptr;
   }
   if (node->owner != nullptr && node->dirty && !WriteOut(node)) return nullptr;
-  Empty(node);
+  if (node->owner != nullptr) {
+    // The head held a page, so no node was empty: the head alone is the run.
+    Empty(node);
+    TheRing().empty_count = 1;
+    TheRing().last_empty = node;
+  }
   return node;
 }
 
+// `node` is the head, the first of the empty run (from TakeLeastRecent).
 void Claim(BufferNode* node, StoreBlock* store, int key_no, int32_t page) {
+  Ring& ring = TheRing();
+  if (--ring.empty_count == 0) ring.last_empty = nullptr;
   node->owner = store;
   node->page = page;
   node->file_number = uint16_t(key_no);
@@ -207,6 +234,7 @@ int MakePageBuffers(int64_t keep_free, int max_buffers) {
     ++ring.count;
     ++made;
   }
+  RecountEmpties();
   return made;
 }
 
@@ -225,6 +253,7 @@ void FreePageBuffers() {
   ring.head = nullptr;
   ring.count = 0;
   ring.pages.clear();
+  RecountEmpties();
 }
 
 int BufferCount() { return TheRing().count; }
@@ -285,11 +314,28 @@ void ClearLoggedMarks() {
   } while (node != ring.head);
 }
 
+// The freed page's node goes to the end of the empty run, where a full
+// ReorderRing would put it, but without walking the ring.
 void ForgetPage(StoreBlock* store, int key_no, int32_t page) {
-  if (BufferNode* node = Lookup(store, key_no, page)) {
-    Empty(node);
-    ReorderRing();
+  BufferNode* node = Lookup(store, key_no, page);
+  if (node == nullptr) return;
+  Ring& ring = TheRing();
+  Empty(node);
+  if (ring.last_empty == nullptr) {
+    if (node != ring.head) {
+      Unlink(node);
+      LinkAfter(node, ring.head);
+      ring.head = node;
+    }
+  } else {
+    BufferNode* first_page = ring.last_empty->previous;
+    if (first_page != node) {
+      Unlink(node);
+      LinkAfter(node, first_page);
+    }
   }
+  ring.last_empty = node;
+  ++ring.empty_count;
 }
 
 bool WriteBackStore(StoreBlock* store, bool drop) {
@@ -321,7 +367,10 @@ void DropStorePages(StoreBlock* store) {
     }
     node = node->next;
   } while (node != ring.head);
-  if (any) ReorderRing();
+  if (any) {
+    ReorderRing();
+    RecountEmpties();
+  }
 }
 
 void PackItems(const PageBuffer& page, int key_length, uint8_t* out) {

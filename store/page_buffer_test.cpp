@@ -131,6 +131,28 @@ TEST_F(PageBufferTest, ForgottenPageIsTheNextBufferTaken) {
   EXPECT_TRUE(writes_.empty());  // a forgotten page is never written
 }
 
+// Freed pages' buffers are taken before any page is evicted, and the pages
+// still cached keep their least-recently-used order.
+TEST_F(PageBufferTest, ForgettingPagesKeepsTheOrderOfTheOthers) {
+  Fetch({1, 2, 3, 4, 5, 6, 7, 8});
+  ForgetPage(h_, 1, 5);
+  ForgetPage(h_, 1, 2);
+  Fetch({9, 10});  // the two freed buffers
+  Fetch({11});     // evicts 1, the least recently used page
+  Fetch({12});     // then 3
+  TakeReads();
+  Fetch({4, 6, 7, 8, 9, 10, 11, 12});
+  EXPECT_TRUE(TakeReads().empty());
+  ForgetPage(h_, 1, 12);  // the most recently used page
+  ForgetPage(h_, 1, 4);   // and the least
+  Fetch({13, 14, 15});
+  TakeReads();
+  Fetch({7, 8, 9, 10, 11, 13, 14, 15});  // 6 went for 15
+  EXPECT_TRUE(TakeReads().empty());
+  Fetch({6});
+  EXPECT_EQ(TakeReads(), (std::vector<int32_t>{6}));
+}
+
 TEST_F(PageBufferTest, NewPageIsZeroedDirtyAndWrittenAtClose) {
   PageBuffer* page = FetchNewPage(h_, 1, 3);
   ASSERT_NE(page, nullptr);
