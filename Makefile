@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN  ?= build-asan
 RUNDIR ?= run
 
-.PHONY: all deps build run test test-plain test-asan clean
+.PHONY: all deps build run test test-plain test-asan model-long bench fuzz clean
 
 all: build
 
@@ -30,6 +30,25 @@ test-asan: deps
 	cmake -S . -B $(ASAN) -G Ninja -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# A long randomized run of the store against an in-memory model (millions of steps).
+MODEL_SEED ?= 20261220
+MODEL_OPERATIONS ?= 3000000
+model-long: build
+	QORV_MODEL_SEED=$(MODEL_SEED) QORV_MODEL_OPERATIONS=$(MODEL_OPERATIONS) $(BUILD)/store/model_test
+
+# The store against SQLite on the same machine, in one process.
+bench: build
+	$(BUILD)/bench/store_bench
+
+# Damaged store files thrown at the reader (libFuzzer, clang, ASan).
+FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 240
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DQORV_FUZZ=ON -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target store_fuzz store_fuzz_seeds
+	mkdir -p $(FUZZ)/store/corpus
+	$(FUZZ)/store/store_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=200000 $(FUZZ)/store/corpus $(FUZZ)/store/fuzz_seeds
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
