@@ -269,12 +269,12 @@ int16_t BrowseSession::Run(int16_t row_count, int16_t& current_row) {
   static const KeyReader read_key = [] { return screen::ReadKeyCode(); };
   uint8_t cmd = browse_command_;
   for (;;) {
+    // CurrentRow is the highlight as the command finds it; a command that
+    // ends the browse with 0 leaves the highlight where it was, one that
+    // fails leaves the row it began on for a caller that enters again.
     current_row = static_cast<int16_t>(highlight_);
     int16_t result = kBrowseEnded;
-    if (Execute(cmd, &result)) {
-      current_row = static_cast<int16_t>(highlight_);
-      return result;
-    }
+    if (Execute(cmd, &result)) return result;
     PaintRow(highlight_, true);
     KeyCode last_key = 0;
     cmd = ReadBrowseCommand(BrowserKeyTable, read_key, last_key);

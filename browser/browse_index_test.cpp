@@ -500,6 +500,27 @@ TEST_F(BrowseIndexTest, SelectEndsTheBrowseOnlyWhenTheHookConfirms) {
   }
 }
 
+TEST_F(BrowseIndexTest, RefillThatFindsTheRangeEmptyEndsWithOneAndKeepsTheRowOfTheHighlight) {
+  // CurrentRow is the highlight as it was when the command began: a caller
+  // that reports and enters the list again comes back on that row.
+  const std::vector<std::string> keys = {"A01", "M01", "M02", "M03", "Z01"};
+  for (std::string_view key : {"Home", "End", "+"}) {
+    SCOPED_TRACE(key);
+    MakeStore(keys);
+    ConfirmSelection = [&](uint8_t, store::StoreHandle, bool&) {
+      for (const char* removed : {"M01", "M02", "M03"}) RemoveKey(removed);
+    };
+    BrowseCall call;
+    Run(call, {"Down", "Down", "Enter", key, "Esc"});
+    EXPECT_EQ(call.result, kBrowseNothing);
+    EXPECT_EQ(keys_left_, 1u);
+    EXPECT_EQ(call.current_row, 3);
+    ConfirmSelection = nullptr;
+    store::CloseStore(handle_);
+    store::EraseStoreFiles(StoreName());
+  }
+}
+
 TEST_F(BrowseIndexTest, RefreshRebuildsTheRowsAroundTheHighlightedEntry) {
   MakeStore(RangeInsideLargerIndex());
   ConfirmSelection = [&](uint8_t, store::StoreHandle, bool&) { AddEntry(1, "M02A"); };
