@@ -205,13 +205,11 @@ std::string DisplayTitle(const TitleRecord& t) {
 }
 
 std::vector<store::RecordRef> ActorRefs(const TitleRecord& t) {
-  if (t.ActorStart == 0) return {};
-  // Actors run up to the directors; without a director start (a record that
-  // breaks the catalogue's rule) up to the end of the text.
-  const size_t begin = t.ActorStart - 1;
-  const size_t end = t.DirectorStart != 0 ? size_t{t.DirectorStart} - 1 : t.TitleText.size();
-  if (end <= begin) return {};
-  return RefsIn(t.TitleText, begin, end);
+  // (DirectorStart - ActorStart) div 2 references: none when the director
+  // start is 0 or not behind the actor start (records that break the
+  // catalogue's rule), so that every view counts the same actors.
+  if (t.ActorStart == 0 || t.DirectorStart <= t.ActorStart) return {};
+  return RefsIn(t.TitleText, size_t{t.ActorStart} - 1, size_t{t.DirectorStart} - 1);
 }
 
 std::vector<store::RecordRef> DirectorRefs(const TitleRecord& t) {

@@ -119,7 +119,9 @@ std::string EncodeUserRecord(const UserRecord& record);
 std::string DisplayTitle(const TitleRecord& title);
 
 // The ShortRefs of the title's actors and directors, in billing order; only
-// whole references inside TitleText.
+// whole references inside TitleText.  Actors run from ActorStart up to
+// DirectorStart ((DirectorStart - ActorStart) div 2 of them, none when that
+// is not positive), directors from DirectorStart to the end of the text.
 std::vector<store::RecordRef> ActorRefs(const TitleRecord& title);
 std::vector<store::RecordRef> DirectorRefs(const TitleRecord& title);
 

@@ -65,7 +65,8 @@ TEST(CatalogueRecordsTest, TitleTextPartsFollowTheStartPositions) {
       {"director start beyond the text", "Alien" + refs, 6, 200, "Alien", {1, 2}, {}},
       // Directors still run from their start to the end; no actors fit before it.
       {"director start before actor start", "Alien" + refs, 6, 3, "Alien", {}, {0x6965, 0x6E00, 0x0100}},
-      {"actor start without director start", "Alien" + refs, 6, 0, "Alien", {1, 2}, {}},
+      // Actors run up to the director start, so without one there are none.
+      {"actor start without director start", "Alien" + refs, 6, 0, "Alien", {}, {}},
       {"actor start 1", refs, 1, 5, "", {1, 2}, {}},
       {"display title cut to 60", std::string(70, 'T'), 0, 0, std::string(60, 'T'), {}, {}},
   };
