@@ -20,6 +20,16 @@ std::string UpperAscii(std::string text) {
   return text;
 }
 
+// A last name as the artist list compares it: only the codes 65..122 ("A"
+// to "Z", "[" to the grave accent, "a" to "z"), upper-cased.
+std::string SqueezedName(const std::string& name) {
+  std::string kept;
+  for (char c : name) {
+    if (c >= 65 && c <= 122) kept.push_back(c);
+  }
+  return UpperAscii(kept);
+}
+
 // The artists of one kind (actors or directors) in name order, with each
 // title that lists them.
 struct ArtistTable {
@@ -33,12 +43,15 @@ ArtistTable MakeArtistTable(const std::vector<const TitleSource*>& titles, bool 
     for (const ArtistName& name : directors ? t->directors : t->actors) unique.emplace(std::pair(name.last, name.first), name);
   }
   // Name order: the name index's key first, so that record order agrees
-  // with the index, then the whole name.
-  using Order = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+  // with the index; within one key the squeezed last name, because the artist
+  // list is positioned by the key and then walked on while the squeezed last
+  // name (of its first 20 characters) is below the typed one; then the whole
+  // name.
+  using Order = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, std::string>;
   std::vector<std::pair<Order, ArtistName>> ordered;
   for (auto& [key, n] : unique) {
-    ordered.emplace_back(Order(shell::ArtistNameKey(n.last, n.first), UpperAscii(n.last), UpperAscii(n.first), n.last,
-                               n.first),
+    ordered.emplace_back(Order(shell::ArtistNameKey(n.last, n.first), SqueezedName(n.last.substr(0, 20)),
+                               SqueezedName(n.last), UpperAscii(n.last), UpperAscii(n.first), n.last, n.first),
                          n);
   }
   std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

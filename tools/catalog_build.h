@@ -3,8 +3,9 @@
 //
 // Record references are decided here: titles get 1..N in title order (the
 // unpacked SortKey, ties by the whole title, then the year, then the id);
-// actors and directors 1..A in name order (ArtistNameKey, then the full
-// name); award records 1..W in the order of their titles.  The store writer
+// actors and directors 1..A in name order (ArtistNameKey, then the last name
+// with only its letters, upper-cased, then the full name); award records
+// 1..W in the order of their titles.  The store writer
 // must give every record exactly these references.
 //
 // Indexes:

@@ -277,8 +277,10 @@ TEST_F(CatalogTest, PaddingEntriesAddNothingToAnySelection) {
     selections.push_back({"category " + std::to_string(code), [code](const SummaryEntry& e) { return e.category == code; }});
   }
   selections.push_back({"all winners", [](const SummaryEntry& e) { return e.award != 0; }});
-  // The advanced selection: year ranges with every other criterion ALL.
-  for (auto [low, high] : {std::pair{0, 99}, std::pair{74, 74}, std::pair{0, 0}, std::pair{70, 99}}) {
+  // The advanced selection: year ranges with every other criterion ALL (a
+  // typed -1 ends the range at 255, which takes in every entry).
+  for (auto [low, high] :
+       {std::pair{0, 99}, std::pair{74, 74}, std::pair{0, 0}, std::pair{70, 99}, std::pair{0, 255}}) {
     selections.push_back({"years " + std::to_string(low) + ".." + std::to_string(high),
                           [low, high](const SummaryEntry& e) { return e.year >= low && e.year <= high; }});
   }
@@ -303,6 +305,59 @@ TEST_F(CatalogTest, StoreFilesPassTheConsistencyCheck) {
     const auto problems = store::CheckStoreFiles(base + ".DAT", base + ".IX");
     EXPECT_TRUE(problems.empty()) << name << ": " << (problems.empty() ? "" : problems.front());
   }
+}
+
+// The artist list is positioned by the 4-byte name key and then walked on to
+// the first artist whose squeezed last name (letters and codes 91..96 only,
+// upper-cased) is not below the squeezed input; artists sharing a name key
+// must therefore follow the squeezed order.
+std::string Squeezed(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c >= 65 && c <= 122 && out.size() < 30) out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  }
+  return out;
+}
+
+TEST(CatalogArtistOrderTest, ArtistsSharingANameKeyFollowTheirSqueezedNames) {
+  char pattern[] = "/tmp/qorv_catalog_artists_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path out(pattern);
+  CatalogSource source;
+  SourceError error;
+  ASSERT_TRUE(ParseCatalogSource("id,title,year,mpaa,critics,category,runtime,directors,actors\n"
+                                 "1,ALIEN,1979,R,****,SF/FAN,117,\"Scott, Ridley\","
+                                 "\"Vand Zee, Ann;Vanda, Bo;Vandal, Cy;Vance, Di;Van Dorne, Eve;Vanderbilt, Flo\"\n",
+                                 "", source, error))
+      << error.Text();
+  BuiltCatalog built;
+  ASSERT_TRUE(BuildCatalog(source, built, error)) << error.Text();
+  std::string problem;
+  ASSERT_TRUE(WriteCatalog(built, out.string(), problem)) << problem;
+
+  store::StartStoreEngine(false, 15000, 0);
+  store::StoreHandle actors = nullptr;
+  ASSERT_TRUE(store::OpenStore(actors, (out / kActorStore).string(), true));
+  const auto land = [&](const std::string& typed) {
+    std::string key = shell::ArtistNameKey(typed, "");
+    RecordRef ref = 0;
+    shell::ArtistRecord artist;
+    if (!store::SeekEntry(actors, 2, ref, key)) return std::string("(none)");
+    if (!shell::ReadArtistRecord(actors, ref, artist)) return std::string("(unreadable)");
+    while (Squeezed(shell::LastName(artist).substr(0, 20)) < Squeezed(typed)) {
+      if (!store::NextEntry(actors, 2, ref, key) || !shell::ReadArtistRecord(actors, ref, artist)) break;
+    }
+    return shell::ArtistDisplayName(artist);
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"vanda", "Bo Vanda"},         {"Vandal", "Cy Vandal"},       {"van dorne", "Eve Van Dorne"},
+      {"VANDE", "Flo Vanderbilt"},   {"vandz", "Ann Vand Zee"},     {"Vanc", "Di Vance"},
+      {"vand", "Bo Vanda"},
+  };
+  for (const auto& [typed, expected] : cases) EXPECT_EQ(land(typed), expected) << typed;
+  store::CloseEveryStore();
+  store::StopStoreEngine();
+  fs::remove_all(out);
 }
 
 TEST(CatalogWriteTest, LeavesOtherFilesAloneAndDropsStaleDiaries) {
