@@ -141,6 +141,11 @@ const Damage kDamages[] = {
        PutI32(x, Page1(leaf) + 2, Root1(x));
      },
      0, code::kIndexFileUnusable},
+    // No cycle, but a walk that re-finds each entry it returns would go round
+    // the shared subtree for ever.
+    {"two root items share a child",
+     [](Bytes&, Bytes& x) { PutI32(x, Item1(Root1(x), 2) + 4, GetI32(x, Item1(Root1(x), 1) + 4)); },
+     0, code::kIndexFileUnusable},
     {"key length byte above K", [](Bytes&, Bytes& x) { x[Item1(Root1(x), 1) + 8] = 4; }, 0,
      code::kIndexFileUnusable},
     {"key length byte 255", [](Bytes&, Bytes& x) { x[Item1(Root1(x), 1) + 8] = 255; }, 0,

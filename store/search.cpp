@@ -72,27 +72,59 @@ bool DescendingSearch(StoreBlock* store, int key_no, std::string_view key, Recor
   return false;
 }
 
+// The entry the cursor stands on, copied: a step may reuse its page's buffer.
+struct EntryCopy {
+  RecordRef ref = 0;
+  uint8_t key_field[1 + kMaxKeyLength] = {};
+  void Take(const PageBuffer& page, int i) {
+    ref = ItemRef(page, i);
+    const uint8_t* field = ItemKeyField(page, i);
+    std::memcpy(key_field, field, size_t(field[0]) + 1);
+  }
+  // <0, 0, >0 as this entry sorts before, equal to or after item i.
+  int CompareWith(const PageBuffer& page, int i, bool duplicates) const {
+    std::string_view key(reinterpret_cast<const char*>(key_field + 1), key_field[0]);
+    return CompareEntries(key, ref, ItemKeyField(page, i), ItemRef(page, i), duplicates);
+  }
+};
+
+// In a sound tree every step moves strictly onwards in key order.  A step that
+// does not means pages share a subtree (or hold items out of order); it fails
+// with 10010, so that a walk never returns an entry twice and ends after at
+// most as many steps as the index file holds items.
+bool MovedOnwards(const FileDescriptor& index, const EntryCopy& before, const PageBuffer& page,
+                  int i, bool forwards) {
+  const int c = before.CompareWith(page, i, index.duplicates);
+  if (forwards ? c < 0 : c > 0) return true;
+  return Fail(code::kIndexFileUnusable);
+}
+
 // Moves the cursor to the next entry.  At the end: 10250, cursor reset.
 bool StepForward(StoreBlock* store, int key_no, RecordRef& ref, std::string& key) {
   FileDescriptor& index = IndexDescriptor(store, key_no);
   index.cursor_valid = false;
   int32_t child = index.root;
+  PageBuffer* page = nullptr;
+  EntryCopy before;
+  bool standing = false;  // on an entry, not in the reset state
   if (index.cursor_depth > 0) {
-    PageBuffer* page = DeepestPage(store, key_no);
+    page = DeepestPage(store, key_no);
     if (page == nullptr) return false;
     int position = Deepest(index).position;
+    if (position > 0) {
+      before.Take(*page, position);
+      standing = true;
+    }
     child = position == 0 ? LeftmostChild(*page) : ItemChild(*page, position);
   }
   while (child != 0) {
     if (!PushLevel(index, child, 0)) return false;
-    PageBuffer* page = FetchPage(store, key_no, child);
+    page = FetchPage(store, key_no, child);
     if (page == nullptr) return false;
     child = LeftmostChild(*page);
   }
-  PageBuffer* page = nullptr;
+  // page is now the deepest level's page (fetched last), when there is one.
   if (index.cursor_depth > 0) {
-    page = DeepestPage(store, key_no);
-    if (page == nullptr) return false;
     while (index.cursor_depth >= 2 && Deepest(index).position == ItemCount(*page)) {
       --index.cursor_depth;
       page = DeepestPage(store, key_no);
@@ -100,8 +132,10 @@ bool StepForward(StoreBlock* store, int key_no, RecordRef& ref, std::string& key
     }
   }
   if (index.cursor_depth > 0 && Deepest(index).position < ItemCount(*page)) {
-    ++Deepest(index).position;
-    TakeEntry(*page, Deepest(index).position, ref, key);
+    const int next = Deepest(index).position + 1;
+    if (standing && !MovedOnwards(index, before, *page, next, true)) return false;
+    Deepest(index).position = uint8_t(next);
+    TakeEntry(*page, next, ref, key);
   } else {
     index.cursor_depth = 0;
   }
@@ -115,23 +149,28 @@ bool StepBackward(StoreBlock* store, int key_no, RecordRef& ref, std::string& ke
   FileDescriptor& index = IndexDescriptor(store, key_no);
   index.cursor_valid = false;
   int32_t child = index.root;
+  PageBuffer* page = nullptr;
+  EntryCopy before;
+  bool standing = false;
   if (index.cursor_depth > 0) {
-    PageBuffer* page = DeepestPage(store, key_no);
+    page = DeepestPage(store, key_no);
     if (page == nullptr) return false;
     CursorLevel& level = Deepest(index);
-    if (level.position > 0) --level.position;
+    if (level.position > 0) {
+      before.Take(*page, level.position);
+      standing = true;
+      --level.position;
+    }
     child = level.position == 0 ? LeftmostChild(*page) : ItemChild(*page, level.position);
   }
   while (child != 0) {
-    PageBuffer* page = FetchPage(store, key_no, child);
+    page = FetchPage(store, key_no, child);
     if (page == nullptr) return false;
     if (!PushLevel(index, child, ItemCount(*page))) return false;
     child = ItemChild(*page, ItemCount(*page));
   }
-  PageBuffer* page = nullptr;
+  // page is now the deepest level's page (fetched last), when there is one.
   if (index.cursor_depth > 0) {
-    page = DeepestPage(store, key_no);
-    if (page == nullptr) return false;
     while (index.cursor_depth >= 2 && Deepest(index).position == 0) {
       --index.cursor_depth;
       page = DeepestPage(store, key_no);
@@ -139,7 +178,9 @@ bool StepBackward(StoreBlock* store, int key_no, RecordRef& ref, std::string& ke
     }
   }
   if (index.cursor_depth > 0 && Deepest(index).position > 0) {
-    TakeEntry(*page, Deepest(index).position, ref, key);
+    const int at = Deepest(index).position;
+    if (standing && !MovedOnwards(index, before, *page, at, false)) return false;
+    TakeEntry(*page, at, ref, key);
   } else {
     index.cursor_depth = 0;
   }

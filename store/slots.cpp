@@ -6,6 +6,8 @@
 // is then reported unusable (10010) instead of being followed.
 #include "store/slots.h"
 
+#include <cstdint>
+
 #include "store/keep_diary.h"
 
 namespace store {
@@ -14,6 +16,10 @@ namespace {
 bool ValidLink(int32_t link, int32_t used) {
   return link == kEndOfChain || (link >= 1 && link <= used);
 }
+
+// A header claiming every number is used leaves none to append: the next
+// number would not fit a RecordRef or page number.
+constexpr int32_t kLastNumber = INT32_MAX;
 
 // A write operation on a store opened read-only is refused as the host would
 // refuse the write.
@@ -26,6 +32,7 @@ bool Writable(StoreBlock* store) {
 bool TakeSlot(StoreBlock* store, RecordRef& ref) {
   FileDescriptor& data = DataDescriptor(store);
   if (data.free_head == kEndOfChain) {
+    if (data.used == kLastNumber) return Fail(code::kIndexFileUnusable);
     if (!LogHeaderBeforeChange(store, 0, kNoChainRepair)) return false;
     ref = ++data.used;
     data.last_allocation_reused = false;
@@ -61,6 +68,7 @@ void UntakeSlot(StoreBlock* store, RecordRef ref) {
 bool TakeIndexPage(StoreBlock* store, int key_no, int32_t& page) {
   FileDescriptor& index = IndexDescriptor(store, key_no);
   if (index.free_head == kEndOfChain) {
+    if (index.used == kLastNumber) return Fail(code::kIndexFileUnusable);
     if (!LogHeaderBeforeChange(store, key_no, kNoChainRepair)) return false;
     const int32_t next = index.used + 1;
     while (next > store->row_count) {

@@ -143,6 +143,32 @@ TEST_F(SlotsTest, UpdateMarkerSetAtTheFirstChangeAndClearedAtClose) {
   EXPECT_EQ(Status().code, code::kIndexFileUnusable);
 }
 
+TEST_F(SlotsTest, NoNumberIsHandedOutPastTheLargestRecordRef) {
+  // Headers that claim every slot and page number is used (damaged, or made
+  // elsewhere): nothing can be appended, and the counts stay as they were.
+  ASSERT_TRUE(CloseStore(store_));
+  std::string dat = Bytes("slots.DAT");
+  std::string ix = Bytes("slots.IX");
+  for (int i = 0; i < 4; ++i) {
+    dat[8 + i] = char(INT32_MAX >> (8 * i));
+    ix[8 + i] = char(INT32_MAX >> (8 * i));
+  }
+  std::ofstream(dir_ / "slots.DAT", std::ios::binary | std::ios::trunc) << dat;
+  std::ofstream(dir_ / "slots.IX", std::ios::binary | std::ios::trunc) << ix;
+  ASSERT_TRUE(OpenStore(store_, "slots")) << Status().code;
+  const std::string record(kLength, 'a');
+  RecordRef ref = 77;
+  EXPECT_FALSE(AddSlot(store_, ref, record.data()));
+  EXPECT_EQ(Status().code, code::kIndexFileUnusable);
+  EXPECT_EQ(ref, 0);
+  EXPECT_FALSE(InsertEntry(store_, 1, 1, "A"));
+  EXPECT_EQ(Status().code, code::kIndexFileUnusable);
+  ASSERT_TRUE(CloseStore(store_));
+  EXPECT_EQ(I32At(Bytes("slots.DAT"), 8), INT32_MAX);
+  EXPECT_EQ(I32At(Bytes("slots.IX"), 8), INT32_MAX);
+  EXPECT_EQ(I32At(Bytes("slots.IX"), 16), 0);  // still no root
+}
+
 TEST_F(SlotsTest, IndexFileGrowsByWholeRows) {
   ASSERT_TRUE(CloseStore(store_));
   store_ = Make("rows", 21, {KeySpec{3, false}, KeySpec{10, true}});
