@@ -15,6 +15,11 @@ namespace tools {
 // column free.
 inline constexpr size_t kAwardLineWidth = 41;
 
+// The box takes rows 1 to lines + 2 of the detail page and a memo shown
+// beside it starts in the row below, down to row 24; the memo window needs at
+// least 3 rows, so an award text has at most this many lines.
+inline constexpr size_t kMaxAwardLines = 19;
+
 struct AwardLine {
   uint16_t year = 0;
   uint8_t award_bit = 0;

@@ -197,6 +197,14 @@ bool BuildCatalog(const CatalogSource& source, BuiltCatalog& built, SourceError&
                             "the award text of title " + std::to_string(t.id) + " would exceed 700 characters"};
         return false;
       }
+      const auto lines = static_cast<size_t>(std::count(oscar.AwardText.begin(), oscar.AwardText.end(), '\n'));
+      if (lines > kMaxAwardLines) {
+        error = SourceError{kAwardsFile, last_award_row[t.id]->line, "",
+                            "the award box of title " + std::to_string(t.id) + " would have " +
+                                std::to_string(lines) + " lines, at most " + std::to_string(kMaxAwardLines) +
+                                " leave room for the memo beside it"};
+        return false;
+      }
       built.awards.push_back({shell::EncodeOscarRecord(oscar), {record.TitleKey}});
     }
     AppendSummaryEntry(built.summary, record.TitleKey, award != awards_by_id.end(), t.critics, t.mpaa, t.category,

@@ -117,6 +117,30 @@ TEST(CatalogSourceTest, BadAwardsAreNamedByLineAndField) {
   EXPECT_EQ(ErrorOf(titles, kAwardHeader + "1,1980,best picture,\n1,1980,Best Director,Ridley Scott\n"), "");
 }
 
+TEST(CatalogSourceTest, AwardTextsFitTheAwardBox) {
+  const std::string titles = kHeader + Row().Text();
+  // Each year brings a heading line and an award line.
+  const auto awards = [](int years) {
+    std::string text = kAwardHeader;
+    for (int y = 0; y < years; ++y) {
+      text += "1," + std::to_string(1970 + y) + ",Best Actor,Actor " + std::to_string(y) + "\n";
+    }
+    return text;
+  };
+  EXPECT_EQ(ErrorOf(titles, awards(9)), "");  // 18 lines
+  EXPECT_EQ(ErrorOf(titles, awards(10)),
+            "awards.csv:11: the award box of title 1 would have 20 lines, at most 19 leave room for the memo beside it");
+  // A name that wraps adds its continuation lines.
+  EXPECT_EQ(ErrorOf(titles, awards(9) + "1,1978,Best Actor,A Name That Is Long Enough To Wrap Once\n"),
+            "awards.csv:11: the award box of title 1 would have 20 lines, at most 19 leave room for the memo beside it");
+  // 700 characters of award text at most.
+  std::string wordy = kAwardHeader;
+  for (const char* award : {"Best Actor", "Best Actress", "Supporting Actor", "Supporting Actress", "Best Director"}) {
+    wordy += std::string("1,1980,") + award + ",\"" + std::string(38, 'N') + ";" + std::string(120, 'M') + "\"\n";
+  }
+  EXPECT_EQ(ErrorOf(titles, wordy), "awards.csv:6: the award text of title 1 would exceed 700 characters");
+}
+
 TEST(CatalogSourceTest, TooManyReferencesOrTitles) {
   // An artist record holds the name and two bytes per title within 255
   // characters: "BusyBee" leaves room for 124 titles; title 125 is on line 126.
