@@ -92,7 +92,8 @@ bool InRange(std::string_view key, std::string_view low_key, std::string_view hi
 
 // Runs one browse.  In/out arguments are the caller's variables:
 //  current_row     in: 0 = start entry at the top, 1..row_count = on that row;
-//                  out: the highlighted row.
+//                  out: the highlighted row (when a command's refill fails:
+//                  the row highlighted as that command began).
 //  scroll_column   changed by Left and Right, handed to the painter.
 //  record_buffer   receives each row's record, and the chosen one after a
 //                  return command.  With variable_records it must hold

@@ -500,6 +500,47 @@ TEST_F(BrowseIndexTest, SelectEndsTheBrowseOnlyWhenTheHookConfirms) {
   }
 }
 
+TEST_F(BrowseIndexTest, FixedLengthRecordsAreReadAsSlotsAndLeaveTheLengthAlone) {
+  // A store of plain slots: each key's slot reads "S-<key>", padded with dots.
+  constexpr int kSlot = 24;
+  const auto slot_of = [](const std::string& key) {
+    std::string slot = "S-" + key;
+    slot.resize(kSlot, '.');
+    return slot;
+  };
+  const store::KeySpec spec{10, false};
+  ASSERT_TRUE(store::CreateStore(StoreName(), kSlot, 1, &spec)) << store::Status().code;
+  ASSERT_TRUE(store::OpenStore(handle_, StoreName())) << store::Status().code;
+  for (const std::string& key : MKeys(1, 7)) {
+    const std::string slot = slot_of(key);
+    store::RecordRef ref = 0;
+    ASSERT_TRUE(store::AddSlot(handle_, ref, slot.data())) << store::Status().code;
+    ASSERT_TRUE(store::InsertEntry(handle_, 1, ref, key)) << store::Status().code;
+  }
+  ASSERT_TRUE(SetBrowseKey(30, 1, screen::kKeyIns, 0));
+  std::vector<std::string> built;
+  const RowBuilder builder = [&](BrowseRow& row, int16_t, void* buffer, uint16_t length) {
+    EXPECT_EQ(length, 1234);
+    row.line.assign(static_cast<const char*>(buffer), kSlot);
+    built.push_back(row.line);
+  };
+  BrowseCall call;
+  call.record_length = 1234;
+  screen::ScriptedFrontEnd front_end{"PgDn", "Down", "Down", "Down", "Ins"};
+  call.result = BrowseIndex(handle_, false, 1, call.low_key, call.high_key, call.first_row,
+                            call.row_count, call.current_row, call.scroll_column,
+                            record_buffer_.data(), call.record_length, call.browse_ref,
+                            call.browse_key, call.browse_command, builder, Painter());
+  ASSERT_EQ(call.result, kBrowseEnded);
+  EXPECT_EQ(call.browse_command, 30);
+  EXPECT_EQ(call.browse_key, "M06");
+  EXPECT_EQ(call.record_length, 1234);
+  EXPECT_EQ(RecordText(kSlot), slot_of("M06"));
+  EXPECT_EQ(Shown(5), Rows(3, 5));
+  EXPECT_EQ(built.back(), slot_of("M07"));
+  EXPECT_EQ(built.size(), 10u);
+}
+
 TEST_F(BrowseIndexTest, RefillThatFindsTheRangeEmptyEndsWithOneAndKeepsTheRowOfTheHighlight) {
   // CurrentRow is the highlight as it was when the command began: a caller
   // that reports and enters the list again comes back on that row.
