@@ -7,7 +7,8 @@
 //   screen_demo --break    keep Ctrl-Break checking on (^C ends the program)
 //
 // Keys: "!" aborts (the crash path), "w" waits 200 ms for a key and shows
-// whether it timed out, "b" is busy for 10 s without looking at the keyboard.  Environment: SCREEN_DEMO_PID_FILE receives the
+// whether it timed out, "b" shows "busy" and is then busy for 10 s without
+// looking at the keyboard.  Environment: SCREEN_DEMO_PID_FILE receives the
 // process id; SCREEN_DEMO_HOOK_FILE is written by the termination hook.
 
 #include <unistd.h>
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
       screen::DirectWrite(got ? "wait: key          " : "wait: timed out    ", 11, 3);
     }
     if (screen::KeyChar(key) == 'b') {
+      screen::DirectWrite("busy               ", 11, 3);
+      screen::KeyPressed();  // a poll shows the model: the busy time starts only then
       for (int i = 0; i < 100; ++i) usleep(100 * 1000);
     }
     if (screen::KeyChar(key) == 'q') break;

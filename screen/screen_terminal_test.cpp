@@ -20,6 +20,21 @@
 
 namespace {
 
+// Far above what any step takes: on a machine loaded with parallel sanitizer
+// builds the demo can take many seconds to start or to answer a key.  Every
+// wait polls and ends as soon as its condition holds.
+constexpr std::chrono::seconds kWaitLimit{90};
+
+// Polls until done() holds or kWaitLimit has passed.
+bool PollUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
@@ -45,6 +60,36 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Whether sig waits to be delivered to process pid (shared or per-thread set).
+bool SignalPending(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+      if ((mask >> (sig - 1)) & 1) return true;
+    }
+  }
+  return false;
+}
+
+// Whether process pid has ended (gone, or a zombie not yet reaped).
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || text.compare(name_end, 3, ") Z") == 0;
+}
+
+// Removes dir, retrying while something still writes into it.
+void RemoveDirectory(const std::filesystem::path& dir) {
+  PollUntil([&] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return !std::filesystem::exists(dir, ec);
+  });
+}
+
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,20 +106,26 @@ class TerminalTest : public ::testing::Test {
     const std::filesystem::path socket_dir =
         std::filesystem::path(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") /
         ("tmux-" + std::to_string(getuid()));
+    // A demo still running when its server goes gets SIGHUP and writes its
+    // hook file on the way out: wait for it before removing the directory.
+    const pid_t running = dir_.empty() ? 0 : static_cast<pid_t>(std::atoi(ReadFile(dir_ / "pid").c_str()));
     for (const std::string& name : sockets_used_) {
       socket_ = name;
       Tmux("kill-server");
       std::error_code ignored;
       std::filesystem::remove(socket_dir / name, ignored);
     }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    if (running > 0) PollUntil([&] { return ProcessEnded(running); });
+    if (!dir_.empty()) RemoveDirectory(dir_);
   }
 
   std::string Tmux(const std::string& args) {
     if (std::find(sockets_used_.begin(), sockets_used_.end(), socket_) == sockets_used_.end()) {
       sockets_used_.push_back(socket_);
     }
-    return RunCommand("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    // Bounded, so that a stuck server cannot hang the test; the server runs
+    // apart and is not touched by the time-out.
+    return RunCommand("timeout -k 5 30 tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
   // Starts the demo in an 80x25 pane: the terminal modes are saved before
@@ -94,40 +145,36 @@ class TerminalTest : public ::testing::Test {
     return Tmux(std::string("capture-pane -p") + (with_attributes ? " -e" : ""));
   }
 
-  // Waits (at most 5 s) until the pane shows something that satisfies done.
+  // Waits until the pane shows something that satisfies done.
   bool WaitFor(const std::function<bool(const std::string&)>& done, bool attributes = false) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return PollUntil([&] {
       last_capture_ = Capture(attributes);
-      if (done(last_capture_)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+      return done(last_capture_);
+    });
   }
   bool WaitForText(const std::string& text) {
     return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; });
   }
 
-  pid_t DemoPid() {
-    std::string pid;
-    for (int i = 0; i < 250 && pid.empty(); ++i) {
-      pid = ReadFile(dir_ / "pid");
-      if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return static_cast<pid_t>(std::atoi(pid.c_str()));
+  // The contents of a file the demo or its shell writes, once it is there
+  // and ends its line ("" after the time limit).
+  std::string WaitForFile(const std::string& name) {
+    std::string text;
+    PollUntil([&] {
+      text = ReadFile(dir_ / name);
+      return !text.empty() && text.back() == '\n';
+    });
+    return text;
   }
+
+  pid_t DemoPid() { return static_cast<pid_t>(std::atoi(WaitForFile("pid").c_str())); }
 
   void ExpectTerminalRestored() {
     EXPECT_EQ(Tmux("display -p '#{alternate_on}'"), "0\n") << "alternate screen left";
     const std::string before = ReadFile(dir_ / "before");
     EXPECT_FALSE(before.empty());
     // The shell writes the file just after showing the exit status.
-    std::string after;
-    for (int i = 0; i < 250 && after.empty(); ++i) {
-      after = ReadFile(dir_ / "after");
-      if (after.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(after, before) << "terminal modes as before the program";
+    EXPECT_EQ(WaitForFile("after"), before) << "terminal modes as before the program";
   }
 
   std::filesystem::path dir_;
@@ -138,7 +185,8 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
   StartDemo("NO_COLOR=1");
-  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  // The first frame reaches the pane row by row: wait for its last row.
+  ASSERT_TRUE(WaitForText("╘═")) << last_capture_;
   std::vector<std::string> rows = Lines(last_capture_);
   ASSERT_GE(rows.size(), 9u);
   EXPECT_EQ(rows[0].substr(0, 3), "╒") << "frame corner 213 as Unicode";
@@ -187,12 +235,14 @@ TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
 }
 
 TEST_F(TerminalTest, EscDelayJoinsASplitSequenceOrSeparatesAnEsc) {
-  StartDemo("ESCDELAY=1500");
+  // The longest delay the variable may set, so that two tmux commands in a
+  // row fall within it however loaded the machine is.
+  StartDemo("ESCDELAY=5000");
   ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
   Tmux("send-keys Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Tmux("send-keys -l '[A'");
-  EXPECT_TRUE(WaitForText("Key   1: 4800 Up")) << "one key from bytes 100 ms apart\n" << last_capture_;
+  EXPECT_TRUE(WaitForText("Key   1: 4800 Up")) << "one key from bytes 100 ms or more apart\n" << last_capture_;
   Tmux("send-keys Escape");
   EXPECT_TRUE(WaitForText("Key   2: 011B Esc")) << "a lone Esc after the delay\n" << last_capture_;
   Tmux("send-keys -l '[A'");
@@ -237,9 +287,11 @@ TEST_F(TerminalTest, SecondSigtermEndsABusyProgramAtOnce) {
   ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
   const pid_t pid = DemoPid();
   Tmux("send-keys b");  // busy, not waiting for keys, for 10 s
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitForText("busy")) << last_capture_;
+  // Both signals arrive within the busy time.  The second is sent once the
+  // first has been taken, or the two would merge into one.
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PollUntil([&] { return !SignalPending(pid, SIGTERM); }));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(WaitForText("exit=143")) << last_capture_;
   ExpectTerminalRestored();
@@ -317,6 +369,10 @@ TEST_F(TerminalTest, SmallTerminalGetsANoticeUntilLargeEnough) {
   ASSERT_TRUE(WaitForText("80 columns wide and 25 rows high")) << last_capture_;
   EXPECT_NE(last_capture_.find("It is now 80 x 24."), std::string::npos);
   Tmux("send-keys x");  // ignored while the notice shows
+  // Still too small: the key, which came first, is dropped before this size
+  // is shown, whichever of the two the program handles first.
+  Tmux("resize-window -x 80 -y 23");
+  ASSERT_TRUE(WaitForText("It is now 80 x 23.")) << last_capture_;
   Tmux("resize-window -x 90 -y 26");
   ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
   Tmux("send-keys F2");

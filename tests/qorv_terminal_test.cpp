@@ -59,7 +59,9 @@ class QorvTerminalTest : public ::testing::Test {
   bool WaitForMainMenu(const e2e::TmuxSession& tmux) const {
     return e2e::TmuxSession::WaitFor([&] {
       const std::vector<std::string> rows = tmux.Screen();
-      return rows[1].find("Video Qorv") != std::string::npos && rows[18].find("Esc) Exit") != std::string::npos;
+      // The screen reaches the pane row by row: the help box's bottom is last.
+      return rows[1].find("Video Qorv") != std::string::npos && rows[18].find("Esc) Exit") != std::string::npos &&
+             rows[23].find("╚═") != std::string::npos;
     });
   }
 
@@ -85,7 +87,8 @@ TEST_F(QorvTerminalTest, MainMenuThenEscAndYes) {
   EXPECT_EQ(rows[18], "                      ║ Esc) Exit                       ║");
   EXPECT_EQ(rows[21], "                    ║    Use The Cursor Keys(↑↓) or The    ║");
   EXPECT_EQ(rows[24], "");
-  EXPECT_EQ(tmux->Format("cursor_flag"), "0");  // hidden while the menu waits
+  // Hidden while the menu waits.
+  EXPECT_TRUE(e2e::TmuxSession::WaitFor([&] { return tmux->Format("cursor_flag") == "0"; }));
   EXPECT_TRUE(fs::exists(dir_ / "user.DAT"));   // made on this first start
 
   tmux->SendKeys({"Escape"});

@@ -34,16 +34,24 @@ class TmuxSession {
       : socket_("qorv-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())),
         config_(dir + "/.tmux.conf") {
     std::ofstream(config_) << "set -g status off\n";
-    std::vector<std::string> args = {"tmux", "-L", socket_, "-f", config_, "new-session",
+    std::vector<std::string> args = {"-f", config_, "new-session",
                                      "-d", "-x", "80", "-y", "25", "-c", dir};
     for (const std::string& setting : environment) args.insert(args.end(), {"-e", setting});
     args.insert(args.end(), {"--", "/bin/sh", "-c",
                              "\"$0\"; echo \"program-exit $?\"; exec sleep 600", program});
-    started_ = RunProcess(args).exit_code == 0;
+    started_ = RunTmux(args).exit_code == 0;
   }
   ~TmuxSession() {
-    RunProcess({"tmux", "-L", socket_, "kill-server"});
-    std::filesystem::remove(config_);
+    // A program still running when the server goes gets SIGHUP and closes
+    // its stores on the way out: wait for it, so that the test's directory
+    // can be removed afterwards.
+    const pid_t running = ProgramPid();
+    Tmux({"kill-server"});
+    if (running > 0) WaitFor([&] { return ProcessEnded(running); });
+    std::error_code ignored;
+    std::filesystem::remove(config_, ignored);
+    // A killed server leaves its socket file behind.
+    std::filesystem::remove(SocketDirectory() / socket_, ignored);
   }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -80,13 +88,26 @@ class TmuxSession {
     Tmux(args);
   }
 
-  // Polls until done() holds or about 20 seconds have passed.
+  // Polls until done() holds or kWaitLimit has passed.  The limit is far
+  // above what any step takes: on a machine loaded with parallel sanitizer
+  // builds a program can take many seconds to start or to answer a key.
+  static constexpr std::chrono::seconds kWaitLimit{90};
   static bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return done();
+  }
+
+  // Whether process pid has ended (gone, or a zombie not yet reaped).
+  static bool ProcessEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const size_t name_end = text.rfind(')');
+    return name_end == std::string::npos || text.compare(name_end, 3, ") Z") == 0;
   }
 
   // The program's process (the pane's shell's child), 0 when there is none.
@@ -118,10 +139,19 @@ class TmuxSession {
     static int counter = 0;
     return counter;
   }
-  std::string Tmux(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
-    return RunProcess(args).out;
+  // tmux keeps its sockets here; TMUX_TMPDIR moves them.
+  static std::filesystem::path SocketDirectory() {
+    const char* tmpdir = std::getenv("TMUX_TMPDIR");
+    const std::filesystem::path base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    return base / ("tmux-" + std::to_string(::getuid()));
   }
+  // One tmux client command, bounded in time so that a stuck server cannot
+  // hang the test (the server itself runs apart and is not killed by this).
+  ProcessResult RunTmux(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"timeout", "-k", "5", "30", "tmux", "-L", socket_});
+    return RunProcess(args);
+  }
+  std::string Tmux(const std::vector<std::string>& args) const { return RunTmux(args).out; }
 
   std::string socket_;
   std::string config_;
