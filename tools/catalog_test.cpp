@@ -296,6 +296,16 @@ TEST_F(CatalogTest, PaddingEntriesAddNothingToAnySelection) {
     }
     EXPECT_EQ(from_all, from_real) << name;
   }
+  // The look-up itself, in a unique TitleKey index like the user store's:
+  // only the real entries' keys are found, each at its own title.
+  for (size_t i = 0; i < all.size(); ++i) {
+    RecordRef ref = 0;
+    const bool found = store::FindEntry(titles_, 1, ref, all[i].key);
+    EXPECT_EQ(found, i < real.size()) << i;
+    if (found) {
+      EXPECT_EQ(ref, all[i].ref) << i;
+    }
+  }
 }
 
 TEST_F(CatalogTest, StoreFilesPassTheConsistencyCheck) {
