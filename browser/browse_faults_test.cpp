@@ -224,6 +224,11 @@ TEST_F(BrowseFaultsTest, RefillsReadOneRecordPerRowAndHighlightMovesReadNone) {
         "Down", "Down", "Down", "Enter", "End", "Enter"},
        {5, 0, 0, 5, 5, 5}},
       {"eighteen rows", RangeInsideLargerIndex(), 18, {"Enter", "PgDn", "Enter"}, {18, 18}},
+      {"page up and up at the range start, earlier entries outside it",
+       RangeInsideLargerIndex(),
+       5,
+       {"Enter", "Down", "PgUp", "Enter", "Up", "Up", "Enter"},
+       {5, 5, 5}},
       {"fewer entries than rows", {"A01", "M01", "M02", "M03", "Z01"}, 5,
        {"Enter", "Down", "Down", "Enter", "PgDn", "Enter"}, {3, 0, 3}},
   };
