@@ -240,6 +240,54 @@ TEST_F(BtreeWriteTest, RootCollapsesAndTheLastRemovalEmptiesTheIndex) {
   EXPECT_EQ(h.free_count, 3);
 }
 
+TEST_F(BtreeWriteTest, AFailedPageFreeingLeavesTheIndexWalkable) {
+  // Freeing a page writes its chain link at once; when that write fails the
+  // removal stops with the root emptied in memory, and the store must still
+  // walk both ways.
+  struct Case {
+    const char* what;
+    int last;      // entries 002, 004 .. last
+    int removed;   // the entry whose removal frees a page
+    const char* first_left;  // first and last entry afterwards, "" when none
+    const char* last_left;
+    bool go_on;  // a full page lies under the emptied root: insert, then remove
+  } cases[] = {
+      {"the last entry of a one-page index", 2, 2, "", "", false},
+      {"a merge that empties the root", 126, 2, "004", "126", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(CloseStore(store_));
+    store_ = Make("tree", 21, {KeySpec{kKey, false}});
+    Insert(2, c.last, 2);
+    testing::SetFaultHook([](testing::FileOp op, std::string_view name, int64_t) {
+      return op == testing::FileOp::kWrite && name.find(".IX") != std::string_view::npos
+                 ? testing::Fault::kDiskFull
+                 : testing::Fault::kNone;
+    });
+    EXPECT_FALSE(RemoveEntry(store_, 1, 0, Key(c.removed)));
+    EXPECT_EQ(Status().code, code::kShortWrite);
+    testing::SetFaultHook(nullptr);
+    RecordRef ref = 0;
+    std::string key;
+    ASSERT_TRUE(ResetCursor(store_, 1));
+    EXPECT_EQ(NextEntry(store_, 1, ref, key), *c.first_left != 0) << Status().code;
+    EXPECT_EQ(key, c.first_left);
+    key.clear();
+    ASSERT_TRUE(ResetCursor(store_, 1));
+    EXPECT_EQ(PreviousEntry(store_, 1, ref, key), *c.last_left != 0) << Status().code;
+    EXPECT_EQ(key, c.last_left);
+    if (!c.go_on) continue;
+    EXPECT_TRUE(InsertEntry(store_, 1, 4, Key(3))) << Status().code;
+    Remove(4, 66, 2);
+    ASSERT_TRUE(ResetCursor(store_, 1));
+    for (const char* expected : {"003", "068"}) {
+      EXPECT_TRUE(NextEntry(store_, 1, ref, key)) << Status().code;
+      EXPECT_EQ(key, expected);
+    }
+  }
+}
+
 TEST_F(BtreeWriteTest, IndexWriteCodes) {
   ASSERT_TRUE(CloseStore(store_));
   store_ = Make("codes", 21, {KeySpec{3, false}, KeySpec{3, true}, KeySpec{30, true}});

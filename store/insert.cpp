@@ -90,9 +90,11 @@ class Insertion {
       grows_ = false;
       return true;
     }
-    if (parent_no != 0) {
-      PageBuffer* parent = Fetch(parent_no);
-      if (parent == nullptr) return false;
+    PageBuffer* parent = parent_no != 0 ? Fetch(parent_no) : nullptr;
+    if (parent_no != 0 && parent == nullptr) return false;
+    // A parent without items (a root emptied by a removal that failed
+    // part-way) has no neighbour to offer: the page splits.
+    if (parent != nullptr && ItemCount(*parent) > 0) {
       const int s = position_in_parent;
       const bool right = s < ItemCount(*parent);
       const int32_t neighbour_no = right ? ItemChild(*parent, s + 1) : ChildAt(*parent, s - 1);

@@ -38,10 +38,13 @@ class Removal {
     PageBuffer* root = Fetch(index_.root);
     if (root == nullptr) return false;
     if (ItemCount(*root) == 0) {
+      // The child becomes the root before the old root is freed: should the
+      // freeing fail, the old root is only lost to the free chain, not left
+      // in the tree without items.
       const int32_t old_root = index_.root;
-      const int32_t new_root = LeftmostChild(*root);
+      index_.root = LeftmostChild(*root);
+      index_.header_changed = true;
       if (!FreeIndexPage(store_, key_no_, old_root)) return false;
-      index_.root = new_root;
     }
     --index_.entry_count;
     index_.header_changed = true;
@@ -119,6 +122,12 @@ class Removal {
     shrinks = false;
     PageBuffer* p = Fetch(p_no);
     if (p == nullptr) return false;
+    // A page without items (a root emptied by a removal that failed part-way)
+    // has no neighbour; it gives way to its child when the removal ends.
+    if (ItemCount(*p) == 0) {
+      shrinks = true;
+      return true;
+    }
     const int32_t c_no = ChildAt(*p, s);
     const bool right = s < ItemCount(*p);
     const int32_t b_no = right ? ItemChild(*p, s + 1) : ChildAt(*p, s - 1);

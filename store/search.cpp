@@ -166,8 +166,11 @@ bool StepBackward(StoreBlock* store, int key_no, RecordRef& ref, std::string& ke
   while (child != 0) {
     page = FetchPage(store, key_no, child);
     if (page == nullptr) return false;
-    if (!PushLevel(index, child, ItemCount(*page))) return false;
-    child = ItemChild(*page, ItemCount(*page));
+    const int last = ItemCount(*page);
+    if (!PushLevel(index, child, last)) return false;
+    // A root emptied by a removal that failed part-way holds no items; its
+    // only child is the leftmost.
+    child = last == 0 ? LeftmostChild(*page) : ItemChild(*page, last);
   }
   // page is now the deepest level's page (fetched last), when there is one.
   if (index.cursor_depth > 0) {
