@@ -14,6 +14,8 @@
 // A pending item left over above the root becomes the single item of a new
 // root.  Every page that changes is logged before (keep-diary mode) and marked
 // dirty after; nothing is written here unless a buffer must be reused.
+#include <cstdint>
+
 #include "store/keep_diary.h"
 #include "store/page_items.h"
 #include "store/slots.h"
@@ -214,6 +216,11 @@ bool InsertEntry(StoreHandle handle, int key_no, RecordRef ref, std::string_view
   }
   if (store->read_only) {
     Fail(code::kReadOnlyHostError);
+    return FinishOperation(store);
+  }
+  // A header counting INT32_MAX entries (damaged) cannot count one more.
+  if (index.entry_count == INT32_MAX) {
+    Fail(code::kIndexFileUnusable);
     return FinishOperation(store);
   }
   if (!SetUpdateMarker(store)) return FinishOperation(store);

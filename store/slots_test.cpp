@@ -169,6 +169,19 @@ TEST_F(SlotsTest, NoNumberIsHandedOutPastTheLargestRecordRef) {
   EXPECT_EQ(I32At(Bytes("slots.IX"), 16), 0);  // still no root
 }
 
+TEST_F(SlotsTest, AnEntryCountAtItsLimitTakesNoFurtherEntry) {
+  ASSERT_TRUE(CloseStore(store_));
+  std::string ix = Bytes("slots.IX");
+  for (int i = 0; i < 4; ++i) ix[22 + i] = char(INT32_MAX >> (8 * i));
+  std::ofstream(dir_ / "slots.IX", std::ios::binary | std::ios::trunc) << ix;
+  ASSERT_TRUE(OpenStore(store_, "slots")) << Status().code;
+  EXPECT_FALSE(InsertEntry(store_, 1, 1, "A"));
+  EXPECT_EQ(Status().code, code::kIndexFileUnusable);
+  ASSERT_TRUE(CloseStore(store_));
+  EXPECT_EQ(I32At(Bytes("slots.IX"), 22), INT32_MAX);
+  EXPECT_EQ(I32At(Bytes("slots.IX"), 16), 0);
+}
+
 TEST_F(SlotsTest, IndexFileGrowsByWholeRows) {
   ASSERT_TRUE(CloseStore(store_));
   store_ = Make("rows", 21, {KeySpec{3, false}, KeySpec{10, true}});
