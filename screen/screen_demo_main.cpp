@@ -7,10 +7,12 @@
 //   screen_demo --break    keep Ctrl-Break checking on (^C ends the program)
 //
 // Keys: "!" aborts (the crash path), "w" waits 200 ms for a key and shows
-// whether it timed out, "b" shows "busy" and is then busy for 10 s without
+// whether it timed out, "p" asks whether a key is waiting as soon as the first
+// byte of one has come and shows the answer, "b" shows "busy" and is then busy for 10 s without
 // looking at the keyboard.  Environment: SCREEN_DEMO_PID_FILE receives the
 // process id; SCREEN_DEMO_HOOK_FILE is written by the termination hook.
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -104,6 +106,14 @@ int main(int argc, char** argv) {
     if (screen::KeyChar(key) == 'w') {
       const bool got = screen::WaitForKey(200);
       screen::DirectWrite(got ? "wait: key          " : "wait: timed out    ", 11, 3);
+    }
+    if (screen::KeyChar(key) == 'p') {
+      screen::DirectWrite("poll: waiting      ", 11, 3);
+      screen::KeyPressed();  // shows it
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      poll(&input, 1, 60000);  // until the first byte of the next key is in
+      const bool waiting = screen::KeyPressed();
+      screen::DirectWrite(waiting ? "poll: key waiting  " : "poll: no key       ", 11, 3);
     }
     if (screen::KeyChar(key) == 'b') {
       screen::DirectWrite("busy               ", 11, 3);

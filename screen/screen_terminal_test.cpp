@@ -249,6 +249,24 @@ TEST_F(TerminalTest, EscDelayJoinsASplitSequenceOrSeparatesAnEsc) {
   EXPECT_TRUE(WaitForText("Key   4: 1E41 'A'")) << "the bytes after it are keys of their own\n" << last_capture_;
 }
 
+TEST_F(TerminalTest, APollSeesAKeyAsSoonAsItsFirstByteIsIn) {
+  // A lone Esc byte is a key waiting even while the Esc delay still runs: the
+  // poll waits for the rest of the delay and gives the key.
+  StartDemo("ESCDELAY=5000");
+  ASSERT_TRUE(WaitForText("Press keys")) << last_capture_;
+  struct Case {
+    const char* tmux_key;
+    const char* shown;
+  } cases[] = {{"a", "Key   2: 1E61 'a'"}, {"Escape", "Key   4: 011B Esc"}};
+  for (const Case& c : cases) {
+    Tmux("send-keys p");
+    ASSERT_TRUE(WaitForText("poll: waiting")) << c.tmux_key << "\n" << last_capture_;
+    Tmux(std::string("send-keys ") + c.tmux_key);
+    EXPECT_TRUE(WaitForText("poll: key waiting")) << c.tmux_key << "\n" << last_capture_;
+    EXPECT_TRUE(WaitForText(c.shown)) << last_capture_;
+  }
+}
+
 TEST_F(TerminalTest, ShowsColours) {
   StartDemo("");
   ASSERT_TRUE(WaitForText("Reverse video line")) << last_capture_;

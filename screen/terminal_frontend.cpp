@@ -381,6 +381,7 @@ bool TerminalFrontEnd::ReadInput() {
 
 std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
   const auto start = Clock::now();
+  bool polled = false;
   for (;;) {
     HandleSignals();
     while (!input_.empty()) {
@@ -397,21 +398,24 @@ std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
       return decoded.key;
     }
 
-    // How long to sleep: until the deadline, and no longer than the Esc
-    // delay while a sequence is half in.
+    // How long to sleep: until the deadline; while a sequence is half in,
+    // for the rest of the Esc delay, even past the deadline or in a poll:
+    // bytes that have come are a key waiting, and the delay tells which.
     int wait_ms = -1;
     if (timeout_ms >= 0) {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-      if (elapsed >= timeout_ms && input_.empty()) return std::nullopt;
+      // Not before the terminal has been looked at once: a poll must see
+      // what was typed.
+      if (elapsed >= timeout_ms && input_.empty() && polled) return std::nullopt;
       wait_ms = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(timeout_ms - elapsed, 1 << 30)));
     }
     if (!input_.empty()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(esc_delay_ - (Clock::now() - last_input_)).count() + 1;
-      const int esc_ms = static_cast<int>(std::max<int64_t>(0, left));
-      wait_ms = wait_ms < 0 ? esc_ms : std::min(wait_ms, esc_ms);
+      wait_ms = static_cast<int>(std::max<int64_t>(0, left));
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, wait_ms);
+    polled = true;
     if (ready < 0 && errno != EINTR) {
       terminal::RequestTermination(SIGHUP);
       continue;
@@ -420,12 +424,7 @@ std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       if (!ReadInput()) terminal::RequestTermination(SIGHUP);
     }
-    if (timeout_ms == 0 && ready <= 0) {
-      // A poll does not wait for the rest of a sequence; the next one will
-      // find it complete (or the Esc delay passed).
-      if (!input_.empty() && Clock::now() - last_input_ >= esc_delay_) continue;
-      return std::nullopt;
-    }
+    if (timeout_ms == 0 && ready <= 0 && input_.empty()) return std::nullopt;
   }
 }
 
