@@ -26,7 +26,7 @@ function(qorv_module name)
       QORV_FIXTURES_DIR="${QORV_FIXTURES_DIR}"
       QORV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       QORV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${test_name} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${test_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endforeach()
 endfunction()
