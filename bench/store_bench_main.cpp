@@ -64,8 +64,8 @@ void RunStore(const std::vector<std::string>& keys, const std::vector<std::vecto
   SetHeapBudget(15000 + cache_bytes + 64 * 1024);
   StartStoreEngine(false, 15000, 0);
   CheckStore(Status().success, "StartStoreEngine");
-  const KeySpec spec{kKeyLength, true};
-  CheckStore(CreateStore("bench", 21, 1, &spec), "CreateStore");
+  const KeySpec layout{kKeyLength, true};
+  CheckStore(CreateStore("bench", 21, 1, &layout), "CreateStore");
   StoreHandle handle = nullptr;
   CheckStore(OpenStore(handle, "bench"), "OpenStore");
 

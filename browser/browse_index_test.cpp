@@ -508,8 +508,8 @@ TEST_F(BrowseIndexTest, FixedLengthRecordsAreReadAsSlotsAndLeaveTheLengthAlone) 
     slot.resize(kSlot, '.');
     return slot;
   };
-  const store::KeySpec spec{10, false};
-  ASSERT_TRUE(store::CreateStore(StoreName(), kSlot, 1, &spec)) << store::Status().code;
+  const store::KeySpec layout{10, false};
+  ASSERT_TRUE(store::CreateStore(StoreName(), kSlot, 1, &layout)) << store::Status().code;
   ASSERT_TRUE(store::OpenStore(handle_, StoreName())) << store::Status().code;
   for (const std::string& key : MKeys(1, 7)) {
     const std::string slot = slot_of(key);

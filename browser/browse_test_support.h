@@ -97,8 +97,8 @@ class BrowserTest : public ::testing::Test {
   // A store whose index 1 (unique) holds the keys, each entry naming a
   // chained record "rec-<key>"; index 2 (duplicates) is filled by AddDuplicate.
   void MakeStore(const std::vector<std::string>& keys) {
-    const store::KeySpec specs[2] = {{10, false}, {10, true}};
-    ASSERT_TRUE(store::CreateStore(StoreName(), kSlotLength, 2, specs)) << store::Status().code;
+    const store::KeySpec layouts[2] = {{10, false}, {10, true}};
+    ASSERT_TRUE(store::CreateStore(StoreName(), kSlotLength, 2, layouts)) << store::Status().code;
     ASSERT_TRUE(store::OpenStore(handle_, StoreName())) << store::Status().code;
     store::ReleaseChainBuffer();
     ASSERT_TRUE(store::AllocateChainBuffer(handle_));

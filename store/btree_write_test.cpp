@@ -44,8 +44,8 @@ class BtreeWriteTest : public write_test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    const KeySpec spec{kKey, false};
-    store_ = Make("tree", 21, {spec});
+    const KeySpec layout{kKey, false};
+    store_ = Make("tree", 21, {layout});
   }
 
   void Insert(int from, int to, int step = 1) {
@@ -113,8 +113,8 @@ TEST_F(BtreeWriteTest, SixtyThirdEntrySplitsUnderANewRoot) {
     if (store_ != nullptr) {
       ASSERT_TRUE(CloseStore(store_));
     }
-    const KeySpec spec{kKey, false};
-    store_ = Make("tree", 21, {spec});
+    const KeySpec layout{kKey, false};
+    store_ = Make("tree", 21, {layout});
     Insert(2, 124, 2);
     Insert(c.key, c.key);
     CloseAndRead();

@@ -36,8 +36,8 @@ bool MakeIndexFile(StoreBlock* block, const std::string& name, const KeySpec* ke
   if (!CreateFile(block->index_file, name)) return false;
   int64_t row_size = 0;
   for (int k = 1; k <= block->key_count; ++k) {
-    const KeySpec& spec = key_specs[k - 1];
-    if (spec.key_length < 1 || spec.key_length > kMaxKeyLength) {
+    const KeySpec& layout = key_specs[k - 1];
+    if (layout.key_length < 1 || layout.key_length > kMaxKeyLength) {
       return Fail(code::kBadKeyLengthCreate);
     }
     FileDescriptor& index = IndexDescriptor(block, k);
@@ -45,10 +45,10 @@ bool MakeIndexFile(StoreBlock* block, const std::string& name, const KeySpec* ke
     index.free_head = kEndOfChain;
     index.free_count = 0;
     index.used = 0;
-    index.size = PageSizeFor(spec.key_length);
+    index.size = PageSizeFor(layout.key_length);
     index.root = 0;
-    index.duplicates = spec.duplicates;
-    index.key_length = spec.key_length;
+    index.duplicates = layout.duplicates;
+    index.key_length = layout.key_length;
     index.area_offset = row_size;
     index.header_changed = true;
     row_size += index.size;

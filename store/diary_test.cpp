@@ -28,14 +28,14 @@ constexpr int32_t kPageSize = 62 * (kKeyLength + 9) + 6;
 // One index of one page (page 1, root) plus four pages of rows, so that page
 // numbers up to 5 exist; four slots.
 TestStore DiaryStore() {
-  TestStore spec;
-  spec.record_length = kRecordLength;
-  spec.records = {"r1", "r2", "r3", "r4"};
+  TestStore layout;
+  layout.record_length = kRecordLength;
+  layout.records = {"r1", "r2", "r3", "r4"};
   TestIndex index;
   index.key_length = kKeyLength;
   index.entries = {{"AAAA", 1}, {"BBBB", 2}, {"CCCC", 3}};
-  spec.indexes = {index};
-  return spec;
+  layout.indexes = {index};
+  return layout;
 }
 
 class DiaryTest : public EngineTest {

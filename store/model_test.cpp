@@ -43,7 +43,7 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
 // One index and its model: the entries in (key, ref) order, and where the
 // engine's cursor should stand.
 struct IndexModel {
-  KeySpec spec;
+  KeySpec layout;
   std::string alphabet;  // key characters, to make shared prefixes and equal keys likely
   std::set<Entry> entries;
   bool reseek = true;
@@ -54,11 +54,11 @@ struct IndexModel {
   // Index order of a search (key, ref) against an entry.
   bool Below(const Entry& a, const Entry& b) const {
     if (a.first != b.first) return a.first < b.first;
-    return spec.duplicates && a.second < b.second;
+    return layout.duplicates && a.second < b.second;
   }
   // First entry above (key, ref), or the first entry of all when none below.
   std::optional<Entry> After(const Entry& e) const {
-    for (auto it = entries.upper_bound(spec.duplicates ? e : Entry{e.first, INT32_MAX});
+    for (auto it = entries.upper_bound(layout.duplicates ? e : Entry{e.first, INT32_MAX});
          it != entries.end(); ++it) {
       if (Below(e, *it)) return *it;
     }
@@ -66,12 +66,12 @@ struct IndexModel {
   }
   // Greatest entry below (key, ref).
   std::optional<Entry> Before(const Entry& e) const {
-    auto it = entries.lower_bound(spec.duplicates ? e : Entry{e.first, INT32_MIN});
+    auto it = entries.lower_bound(layout.duplicates ? e : Entry{e.first, INT32_MIN});
     if (it == entries.begin()) return std::nullopt;
     return *--it;
   }
   std::optional<Entry> Equal(const Entry& e) const {
-    if (spec.duplicates) {
+    if (layout.duplicates) {
       return entries.count(e) != 0 ? std::optional<Entry>(e) : std::nullopt;
     }
     auto it = entries.lower_bound(Entry{e.first, INT32_MIN});
@@ -104,7 +104,7 @@ class ModelTest : public write_test::StoreTest {
   std::string RandomKey(const IndexModel& m) {
     // Mostly full-length keys, some shorter ones (prefixes of others, the
     // empty key).
-    const int length = rng_() % 4 == 0 ? int(rng_() % (m.spec.key_length + 1)) : m.spec.key_length;
+    const int length = rng_() % 4 == 0 ? int(rng_() % (m.layout.key_length + 1)) : m.layout.key_length;
     std::string key;
     const std::string& alphabet = m.alphabet;
     for (int i = 0; i < length; ++i) key += alphabet[rng_() % alphabet.size()];
@@ -166,7 +166,7 @@ void ModelTest::Step(IndexModel& m, int k, const Phase& phase) {
       auto it = m.entries.lower_bound(e);
       if (it == m.entries.end()) it = m.entries.begin();
       e = *it;
-      if (!m.spec.duplicates) e.second = RandomRef();  // the ref plays no part
+      if (!m.layout.duplicates) e.second = RandomRef();  // the ref plays no part
     }
     const auto victim = m.Equal(e);
     const bool ok = RemoveEntry(store_, k, e.second, e.first);
@@ -192,7 +192,7 @@ void ModelTest::Step(IndexModel& m, int k, const Phase& phase) {
       ASSERT_EQ(Status().code, code::kNoSuchKey);
       // A unique index stands on the greatest entry below the key; one with
       // duplicates has stepped on to the first entry above it.
-      m.cursor = m.spec.duplicates ? lower : m.Before(Entry{key, 0});
+      m.cursor = m.layout.duplicates ? lower : m.Before(Entry{key, 0});
     }
     m.cursor_valid = true;
   } else if (choice < phase.insert_weight + phase.remove_weight + 20) {
@@ -309,15 +309,15 @@ void ModelTest::Run(uint64_t seed, int64_t operations) {
       {{1, true}, std::string("\x00\x01\x7F\x80\xFF", 5)},
   };
   models_.clear();
-  for (const auto& [spec, alphabet] : indexes) {
+  for (const auto& [layout, alphabet] : indexes) {
     IndexModel m;
-    m.spec = spec;
+    m.layout = layout;
     m.alphabet = alphabet;
     models_.push_back(m);
   }
-  std::vector<KeySpec> specs;
-  for (const IndexModel& m : models_) specs.push_back(m.spec);
-  store_ = Make("model", kRecordLength, specs);
+  std::vector<KeySpec> layouts;
+  for (const IndexModel& m : models_) layouts.push_back(m.layout);
+  store_ = Make("model", kRecordLength, layouts);
   ASSERT_NE(store_, nullptr);
 
   const std::vector<Phase> phases = {

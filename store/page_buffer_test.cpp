@@ -18,16 +18,16 @@ using testing::TestIndex;
 using testing::TestStore;
 
 TestStore ManyPages() {
-  TestStore spec;
-  spec.record_length = 21;
+  TestStore layout;
+  layout.record_length = 21;
   TestIndex index;
   index.key_length = 3;
   for (int i = 0; i < 600; ++i) {
     std::string key = {char('A' + i / 26 / 26 % 26), char('A' + i / 26 % 26), char('A' + i % 26)};
     index.entries.push_back({key, i + 1});
   }
-  spec.indexes = {index};
-  return spec;
+  layout.indexes = {index};
+  return layout;
 }
 
 class PageBufferTest : public ::testing::Test {

@@ -14,15 +14,15 @@ std::string KeyOf(int i) { return "K" + std::to_string(100 + i); }
 
 // n entries K100.. with RecordRef i + 1, built into pages of per_page items.
 TestStore Positions(int n, int per_page) {
-  TestStore spec;
-  spec.record_length = 21;
+  TestStore layout;
+  layout.record_length = 21;
   TestIndex index;
   index.key_length = 4;
   index.items_per_page = per_page;
   for (int i = 0; i < n; ++i) index.entries.push_back({KeyOf(i), i + 1});
-  spec.indexes = {index, index};
-  spec.indexes[1].entries.clear();
-  return spec;
+  layout.indexes = {index, index};
+  layout.indexes[1].entries.clear();
+  return layout;
 }
 
 class PositionTest : public EngineTest {};

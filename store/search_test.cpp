@@ -24,11 +24,11 @@ std::string Key3(int n) {
 
 // A store of record length 40 with the given indexes.
 TestStore StoreWith(std::vector<TestIndex> indexes) {
-  TestStore spec;
-  spec.record_length = 40;
-  for (int i = 1; i <= 50; ++i) spec.records.push_back("rec " + std::to_string(i));
-  spec.indexes = std::move(indexes);
-  return spec;
+  TestStore layout;
+  layout.record_length = 40;
+  for (int i = 1; i <= 50; ++i) layout.records.push_back("rec " + std::to_string(i));
+  layout.indexes = std::move(indexes);
+  return layout;
 }
 
 TestIndex UniqueIndex(int entries, int per_page = 40) {

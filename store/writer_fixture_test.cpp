@@ -280,17 +280,17 @@ TEST_P(WriterFixtureTest, ReplayGivesTheReferenceBytes) {
 
   Layout layout;
   layout.record_length = int32_t(Number(fixture["record_length"]));
-  std::vector<KeySpec> specs;
+  std::vector<KeySpec> key_specs;
   for (const Json& index : fixture["indexes"].items) {
-    KeySpec spec;
-    spec.key_length = uint8_t(Number(index["key_length"]));
-    spec.duplicates = index["duplicates"].boolean;
-    specs.push_back(spec);
-    layout.key_lengths.push_back(spec.key_length);
+    KeySpec key_spec;
+    key_spec.key_length = uint8_t(Number(index["key_length"]));
+    key_spec.duplicates = index["duplicates"].boolean;
+    key_specs.push_back(key_spec);
+    layout.key_lengths.push_back(key_spec.key_length);
     layout.offsets.push_back(layout.row_size);
-    layout.row_size += 62 * (spec.key_length + 9) + 6;
+    layout.row_size += 62 * (key_spec.key_length + 9) + 6;
   }
-  StoreHandle store = Make(name, layout.record_length, specs);
+  StoreHandle store = Make(name, layout.record_length, key_specs);
   ASSERT_NE(store, nullptr);
 
   bool chained = false;

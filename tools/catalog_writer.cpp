@@ -70,18 +70,18 @@ class ProgressCounter {
 // Records that fit one slot are added in order; longer ones get a one-slot
 // stand-in first and their real bytes afterwards, so that continuation slots
 // all lie behind the first slots and record r keeps the reference r.
-bool WriteStore(const StoreSpec& spec, ProgressCounter& counter, std::string& problem) {
-  if (!store::CreateStore(spec.name, spec.record_length, static_cast<uint16_t>(spec.keys.size()), spec.keys.data())) {
-    problem = StoreProblem("creating", spec.name);
+bool WriteStore(const StoreSpec& layout, ProgressCounter& counter, std::string& problem) {
+  if (!store::CreateStore(layout.name, layout.record_length, static_cast<uint16_t>(layout.keys.size()), layout.keys.data())) {
+    problem = StoreProblem("creating", layout.name);
     return false;
   }
   store::StoreHandle handle = nullptr;
-  if (!store::OpenStore(handle, spec.name)) {
-    problem = StoreProblem("opening", spec.name);
+  if (!store::OpenStore(handle, layout.name)) {
+    problem = StoreProblem("opening", layout.name);
     return false;
   }
-  const size_t first_slot_bytes = static_cast<size_t>(spec.record_length) - 6;
-  const auto& records = *spec.records;
+  const size_t first_slot_bytes = static_cast<size_t>(layout.record_length) - 6;
+  const auto& records = *layout.records;
   bool ok = true;
   std::vector<size_t> long_records;
   for (size_t i = 0; ok && i < records.size(); ++i) {
@@ -91,9 +91,9 @@ bool WriteStore(const StoreSpec& spec, ProgressCounter& counter, std::string& pr
     store::RecordRef ref = 0;
     ok = store::AddChainedRecord(handle, ref, bytes.data(), fits ? static_cast<uint16_t>(bytes.size()) : 0);
     if (!ok) {
-      problem = StoreProblem("adding a record", spec.name);
+      problem = StoreProblem("adding a record", layout.name);
     } else if (ref != static_cast<store::RecordRef>(i + 1)) {
-      problem = std::string("store \"") + spec.name + "\" gave record " + std::to_string(i + 1) + " the reference " +
+      problem = std::string("store \"") + layout.name + "\" gave record " + std::to_string(i + 1) + " the reference " +
                 std::to_string(ref);
       ok = false;
     }
@@ -103,17 +103,17 @@ bool WriteStore(const StoreSpec& spec, ProgressCounter& counter, std::string& pr
     const std::string& bytes = records[i].bytes;
     ok = store::RewriteChainedRecord(handle, static_cast<store::RecordRef>(i + 1), bytes.data(),
                                      static_cast<uint16_t>(bytes.size()));
-    if (!ok) problem = StoreProblem("writing a record", spec.name);
+    if (!ok) problem = StoreProblem("writing a record", layout.name);
   }
   for (size_t i = 0; ok && i < records.size(); ++i) {
     for (size_t k = 0; ok && k < records[i].keys.size(); ++k) {
       ok = store::InsertEntry(handle, static_cast<int>(k + 1), static_cast<store::RecordRef>(i + 1), records[i].keys[k]);
-      if (!ok) problem = StoreProblem("index " + std::to_string(k + 1) + " entry", spec.name);
+      if (!ok) problem = StoreProblem("index " + std::to_string(k + 1) + " entry", layout.name);
     }
     counter.Step();
   }
   if (!store::CloseStore(handle) && ok) {
-    problem = StoreProblem("closing", spec.name);
+    problem = StoreProblem("closing", layout.name);
     ok = false;
   }
   return ok;

@@ -32,8 +32,8 @@ class EngineTest : public ::testing::Test {
   std::string Name(const std::string& base) const { return dir_.File(base); }
 
   // Builds and writes a store, returns its layout.
-  BuiltStore Write(const TestStore& spec, const std::string& base) {
-    BuiltStore built = BuildStore(spec);
+  BuiltStore Write(const TestStore& layout, const std::string& base) {
+    BuiltStore built = BuildStore(layout);
     WriteStore(built, dir_, base);
     return built;
   }

@@ -122,13 +122,13 @@ inline void WritePage(BuiltStore& built, int key_no, int32_t page, int32_t leftm
 }
 
 // Bulk-loads one index; returns the root.
-inline int32_t LoadTree(BuiltStore& built, int key_no, const TestIndex& spec) {
+inline int32_t LoadTree(BuiltStore& built, int key_no, const TestIndex& layout) {
   BuiltIndex& index = built.indexes[size_t(key_no - 1)];
-  std::vector<TestEntry> items = spec.entries;
+  std::vector<TestEntry> items = layout.entries;
   std::stable_sort(items.begin(), items.end(), EntryLess);
   if (items.empty()) return 0;
   std::vector<int32_t> children;  // empty on the leaf level, else items.size() + 1
-  int fill = std::clamp(spec.items_per_page, 31, 62);
+  int fill = std::clamp(layout.items_per_page, 31, 62);
   for (int level = 0;; ++level) {
     size_t n = items.size();
     if (n <= 62) {
@@ -180,19 +180,19 @@ inline void WriteDataHeader(std::vector<uint8_t>& data, int32_t deleted_head, in
   data[20] = marker;
 }
 
-inline BuiltStore BuildStore(const TestStore& spec) {
+inline BuiltStore BuildStore(const TestStore& layout) {
   BuiltStore built;
-  const size_t length = size_t(spec.record_length);
-  built.data.assign(length * (spec.records.size() + 1), 0);
-  WriteDataHeader(built.data, spec.deleted_head, spec.deleted_count, int32_t(spec.records.size()),
-                  spec.record_length, int32_t(spec.indexes.size()), spec.update_marker);
-  for (size_t r = 0; r < spec.records.size(); ++r) {
-    for (size_t c = 0; c < spec.records[r].size() && c < length; ++c) {
-      built.data[(r + 1) * length + c] = uint8_t(spec.records[r][c]);
+  const size_t length = size_t(layout.record_length);
+  built.data.assign(length * (layout.records.size() + 1), 0);
+  WriteDataHeader(built.data, layout.deleted_head, layout.deleted_count, int32_t(layout.records.size()),
+                  layout.record_length, int32_t(layout.indexes.size()), layout.update_marker);
+  for (size_t r = 0; r < layout.records.size(); ++r) {
+    for (size_t c = 0; c < layout.records[r].size() && c < length; ++c) {
+      built.data[(r + 1) * length + c] = uint8_t(layout.records[r][c]);
     }
   }
-  if (spec.indexes.empty()) return built;
-  for (const TestIndex& index : spec.indexes) {
+  if (layout.indexes.empty()) return built;
+  for (const TestIndex& index : layout.indexes) {
     BuiltIndex b;
     b.key_length = index.key_length;
     b.page_size = TestPageSize(index.key_length);
@@ -202,8 +202,8 @@ inline BuiltStore BuildStore(const TestStore& spec) {
   }
   built.index.assign(size_t(built.row_size), 0);
   int32_t rows = 0;
-  for (size_t k = 1; k <= spec.indexes.size(); ++k) {
-    const TestIndex& index = spec.indexes[k - 1];
+  for (size_t k = 1; k <= layout.indexes.size(); ++k) {
+    const TestIndex& index = layout.indexes[k - 1];
     int32_t root = detail::LoadTree(built, int(k), index);
     BuiltIndex& b = built.indexes[k - 1];
     b.root = root;
