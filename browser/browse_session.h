@@ -54,6 +54,8 @@ class BrowseSession {
   void SeekNear(Entry& w, int16_t direction);
   void Next(Entry& w);
   void Previous(Entry& w);
+  template <typename Step>
+  void RetriedStep(Entry& w, Step step);
   bool InRange(const Entry& w) const;
 
   // Row primitives.

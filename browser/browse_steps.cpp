@@ -28,47 +28,39 @@ void WithRetries(Step step) {
 // The store may write its key and ref arguments even when a step fails; the
 // steps work on scratch copies so that a failed step leaves W as it was (the
 // next step, or a retry, relies on W still naming the last entry).
-void BrowseSession::Seek(Entry& w) {
+template <typename Step>
+void BrowseSession::RetriedStep(Entry& w, Step step) {
   WithRetries([&] {
     scratch_key_ = w.key;
     store::RecordRef ref = w.ref;
-    if (store::SeekEntry(store_, key_no_, ref, scratch_key_)) {
+    if (step(ref, scratch_key_)) {
       w.key = scratch_key_;
       w.ref = ref;
     }
+  });
+}
+
+void BrowseSession::Seek(Entry& w) {
+  RetriedStep(w, [&](store::RecordRef& ref, std::string& key) {
+    return store::SeekEntry(store_, key_no_, ref, key);
   });
 }
 
 void BrowseSession::SeekNear(Entry& w, int16_t direction) {
-  WithRetries([&] {
-    scratch_key_ = w.key;
-    store::RecordRef ref = w.ref;
-    if (store::SeekEntryNear(store_, key_no_, ref, scratch_key_, direction)) {
-      w.key = scratch_key_;
-      w.ref = ref;
-    }
+  RetriedStep(w, [&](store::RecordRef& ref, std::string& key) {
+    return store::SeekEntryNear(store_, key_no_, ref, key, direction);
   });
 }
 
 void BrowseSession::Next(Entry& w) {
-  WithRetries([&] {
-    scratch_key_ = w.key;
-    store::RecordRef ref = w.ref;
-    if (store::NextEntry(store_, key_no_, ref, scratch_key_)) {
-      w.key = scratch_key_;
-      w.ref = ref;
-    }
+  RetriedStep(w, [&](store::RecordRef& ref, std::string& key) {
+    return store::NextEntry(store_, key_no_, ref, key);
   });
 }
 
 void BrowseSession::Previous(Entry& w) {
-  WithRetries([&] {
-    scratch_key_ = w.key;
-    store::RecordRef ref = w.ref;
-    if (store::PreviousEntry(store_, key_no_, ref, scratch_key_)) {
-      w.key = scratch_key_;
-      w.ref = ref;
-    }
+  RetriedStep(w, [&](store::RecordRef& ref, std::string& key) {
+    return store::PreviousEntry(store_, key_no_, ref, key);
   });
 }
 
