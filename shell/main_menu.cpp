@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "records/open_stores.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "shell/actions.h"
@@ -9,6 +10,9 @@
 
 namespace shell {
 namespace {
+
+using dialogue::kMenuEscape;
+using dialogue::MenuItemTable;
 
 // SelectionMode values of the selection dispatcher.
 namespace mode {
@@ -49,7 +53,7 @@ bool ConfirmExit() {
 }  // namespace
 
 const MenuItemTable& MainMenuItems() {
-  static const MenuItemTable items = MakeMenuItems({
+  static const MenuItemTable items = dialogue::MakeMenuItems({
       "Find Title                 ",
       "Actor Cross Reference      ",
       "Director Cross Reference   ",
@@ -67,7 +71,7 @@ const MenuItemTable& MainMenuItems() {
 }
 
 void ShowMainMenu() {
-  MainSelection = PickMenu(MainMenuItems(), /*banner=*/true, MainSelection, /*with_all=*/false);
+  MainSelection = dialogue::PickMenu(MainMenuItems(), /*banner=*/true, MainSelection, /*with_all=*/false);
 }
 
 bool MainDispatch() {
@@ -77,16 +81,16 @@ bool MainDispatch() {
       DropTypedAheadEscape();
       break;
     case 2:
-      ArtistCrossReference(ActorFile, true, false, false);
+      ArtistCrossReference(records::ActorFile, true, false, false);
       break;
     case 3:
-      ArtistCrossReference(DirectorFile, false, false, false);
+      ArtistCrossReference(records::DirectorFile, false, false, false);
       break;
     case 4:
-      ArtistCrossReference(ActorFile, true, true, false);
+      ArtistCrossReference(records::ActorFile, true, true, false);
       break;
     case 5:
-      ArtistCrossReference(ActorFile, true, true, true);
+      ArtistCrossReference(records::ActorFile, true, true, true);
       break;
     case 6:
       RunSelection(mode::kWordSearch);

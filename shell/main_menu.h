@@ -1,12 +1,12 @@
 // The main menu and what each of its lines does.
 #pragma once
 
-#include "shell/pick_menu.h"
+#include "dialogue/pick_menu.h"
 
 namespace shell {
 
 // The twelve main-menu items, each 27 characters.
-const MenuItemTable& MainMenuItems();
+const dialogue::MenuItemTable& MainMenuItems();
 
 // Shows the main menu with the banner, MainSelection highlighted, and stores
 // the answer (1..12, or 27 for Esc and the idle limit) in MainSelection.

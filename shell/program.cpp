@@ -1,12 +1,13 @@
 #include "shell/program.h"
 
 #include "browser/browse_index.h"
+#include "dialogue/globals.h"
+#include "dialogue/helpers.h"
+#include "dialogue/program_end.h"
 #include "screen/frontend.h"
 #include "screen/screen.h"
 #include "shell/globals.h"
-#include "shell/helpers.h"
 #include "shell/main_menu.h"
-#include "shell/program_end.h"
 #include "shell/startup.h"
 
 namespace shell {
@@ -16,7 +17,7 @@ void ProgramBody() {
   screen::ClrScr();
   screen::ClrScr();
   screen::SetCheckBreak(false);
-  IdleLimit = kIdleLimit;
+  dialogue::IdleLimit = dialogue::kIdleLimit;
   if (StartUp()) {
     MainSelection = 1;
     ShowMainMenu();
@@ -25,7 +26,7 @@ void ProgramBody() {
     ShutDown();
     screen::Window(1, 1, 80, 25);
     screen::ClrScr();
-    ShowCursor();
+    dialogue::ShowCursor();
   }
 }
 
@@ -50,7 +51,7 @@ int RunProgram() {
   browser::ResetBrowserGlobals();
   ResetShellGlobals();
   TerminationGuard guard;
-  RunUntilProgramEnd(&ProgramBody);
+  dialogue::RunUntilProgramEnd(&ProgramBody);
   return 0;
 }
 

@@ -1,5 +1,5 @@
-// Helpers of the shell's tests: expected screen rows, and a scratch working
-// directory with a tiny catalogue.
+// Helpers of the shell's tests: a scratch working directory with a tiny
+// catalogue, and the expected screen rows of screen/testing.
 #pragma once
 
 #include <unistd.h>
@@ -12,37 +12,14 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "screen/testing/screen_lines.h"
 #include "store/store.h"
 #include "store/testing/temp_dir.h"
 
 namespace shell::testing {
 
-// An 80-column screen row (UTF-8, one code point a cell) with each text
-// placed at its 1-based column, blanks elsewhere.
-inline std::string ScreenLine(std::initializer_list<std::pair<int, std::string_view>> pieces) {
-  std::vector<std::string> cells(80, " ");
-  for (const auto& [column, text] : pieces) {
-    size_t cell = static_cast<size_t>(column - 1);
-    for (size_t i = 0; i < text.size() && cell < cells.size();) {
-      size_t n = 1;
-      const unsigned char lead = static_cast<unsigned char>(text[i]);
-      if (lead >= 0xF0) n = 4;
-      else if (lead >= 0xE0) n = 3;
-      else if (lead >= 0xC0) n = 2;
-      cells[cell++] = std::string(text.substr(i, n));
-      i += n;
-    }
-  }
-  std::string row;
-  for (const std::string& c : cells) row += c;
-  return row;
-}
-
-inline std::string Repeat(std::string_view glyph, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += glyph;
-  return out;
-}
+using screen::testing::Repeat;
+using screen::testing::ScreenLine;
 
 // Runs the test in a fresh temporary directory (removed afterwards) holding
 // the four catalogue stores as empty stores; the user store is not there.

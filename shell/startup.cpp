@@ -5,8 +5,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "shell/globals.h"
-#include "shell/program_end.h"
+#include "dialogue/globals.h"
+#include "dialogue/program_end.h"
+#include "records/open_stores.h"
 #include "screen/screen.h"
 #include "store/chained.h"
 #include "store/names.h"
@@ -15,6 +16,13 @@
 
 namespace shell {
 namespace {
+
+using dialogue::EndProgram;
+using records::ActorFile;
+using records::DirectorFile;
+using records::OscarFile;
+using records::TitleFile;
+using records::UserFile;
 
 inline constexpr int32_t kHeapKeptFree = 15'000;
 inline constexpr int32_t kUserRecordLength = 128;
@@ -74,7 +82,7 @@ bool StartUp() {
   // The user store has the longest records; the buffer is one slot of it.
   if (!store::AllocateChainBuffer(UserFile)) FailWithCode(" Could Not Create Variable Buffer");
 
-  DoubleLine.assign(80, static_cast<char>(205));
+  dialogue::DoubleLine.assign(80, static_cast<char>(205));
   return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include "screen/frontend.h"
 #include "screen/screen.h"
+#include "dialogue/globals.h"
+#include "records/open_stores.h"
 #include "shell/globals.h"
 #include "shell/program.h"
 #include "shell/shell_test_support.h"
@@ -18,6 +20,12 @@
 namespace shell {
 namespace {
 
+using dialogue::DoubleLine;
+using records::ActorFile;
+using records::DirectorFile;
+using records::OscarFile;
+using records::TitleFile;
+using records::UserFile;
 using screen::ScriptedFrontEnd;
 using testing::ScratchCatalogue;
 using testing::ScreenLine;

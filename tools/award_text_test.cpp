@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/catalogue_records.h"
+#include "records/catalogue_records.h"
 
 namespace tools {
 namespace {
@@ -18,17 +18,17 @@ TEST(AwardTextTest, ComposesLinesForTheAwardBox) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"one award without a name", {{1943, shell::kBestPicture, ""}}, "Academy Awards 1943\r\nBest Picture\r\n\x1a"},
+      {"one award without a name", {{1943, records::kBestPicture, ""}}, "Academy Awards 1943\r\nBest Picture\r\n\x1a"},
       {"years ascending, awards in menu order",
-       {{1976, shell::kBestDirector, "Milos Forman"}, {1975, shell::kForeignFilm, ""},
-        {1976, shell::kBestActor, "Jack Nicholson"}},
+       {{1976, records::kBestDirector, "Milos Forman"}, {1975, records::kForeignFilm, ""},
+        {1976, records::kBestActor, "Jack Nicholson"}},
        "Academy Awards 1975\r\nForeign Film\r\nAcademy Awards 1976\r\nBest Actor: Jack Nicholson\r\n"
        "Best Director: Milos Forman\r\n\x1a"},
       {"long line wraps at a blank, indented",
-       {{1942, shell::kSupportingActor, "Sydney Greenstreet the Magnificent Fat Man"}},
+       {{1942, records::kSupportingActor, "Sydney Greenstreet the Magnificent Fat Man"}},
        "Academy Awards 1942\r\nSupporting Actor: Sydney Greenstreet the\r\n  Magnificent Fat Man\r\n\x1a"},
       {"a word longer than a line is cut",
-       {{1950, shell::kBestActress, std::string(50, 'W')}},
+       {{1950, records::kBestActress, std::string(50, 'W')}},
        "Academy Awards 1950\r\nBest Actress:\r\n  " + std::string(39, 'W') + "\r\n  " + std::string(11, 'W') +
            "\r\n\x1a"},
   };

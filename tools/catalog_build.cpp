@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "shell/catalogue_codes.h"
+#include "records/catalogue_codes.h"
 #include "store/keys.h"
 #include "tools/award_text.h"
 
@@ -50,7 +50,7 @@ ArtistTable MakeArtistTable(const std::vector<const TitleSource*>& titles, bool 
   using Order = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, std::string>;
   std::vector<std::pair<Order, ArtistName>> ordered;
   for (auto& [key, n] : unique) {
-    ordered.emplace_back(Order(shell::ArtistNameKey(n.last, n.first), SqueezedName(n.last.substr(0, 20)),
+    ordered.emplace_back(Order(records::ArtistNameKey(n.last, n.first), SqueezedName(n.last.substr(0, 20)),
                                SqueezedName(n.last), UpperAscii(n.last), UpperAscii(n.first), n.last, n.first),
                          n);
   }
@@ -71,13 +71,13 @@ std::string FullNameKey(const ArtistName& name) {
 // Builds the artist records; fails when an artist's titles no longer fit.
 bool BuildArtists(const ArtistTable& table, const std::vector<const TitleSource*>& titles, bool directors,
                   std::vector<BuiltRecord>& out, SourceError& error) {
-  std::vector<shell::ArtistRecord> records(table.names.size());
+  std::vector<records::ArtistRecord> records(table.names.size());
   for (size_t i = 0; i < table.names.size(); ++i) {
     const ArtistName& name = table.names[i];
     records[i].LastNameLength = static_cast<uint8_t>(std::min<size_t>(name.last.size(), 255));
     records[i].FirstNameLength = static_cast<uint8_t>(std::min<size_t>(name.first.size(), 255));
     records[i].NameText = name.last + name.first;
-    if (records[i].NameText.size() > shell::kMaxTextLength) {
+    if (records[i].NameText.size() > records::kMaxTextLength) {
       error = SourceError{kTitlesFile, 0, directors ? "directors" : "actors",
                           "the name \"" + name.last + ", " + name.first + "\" is longer than 255 characters"};
       return false;
@@ -87,20 +87,20 @@ bool BuildArtists(const ArtistTable& table, const std::vector<const TitleSource*
     for (const ArtistName& name : directors ? titles[t]->directors : titles[t]->actors) {
       const RecordRef ref = table.refs.at({name.last, name.first});
       std::string& text = records[static_cast<size_t>(ref - 1)].NameText;
-      if (text.size() + 2 > shell::kMaxTextLength) {
+      if (text.size() + 2 > records::kMaxTextLength) {
         error = SourceError{kTitlesFile, titles[t]->line, directors ? "directors" : "actors",
                             "\"" + name.last + (name.first.empty() ? "" : ", " + name.first) +
                                 "\" has too many titles: the references no longer fit the 255-character text"};
         return false;
       }
-      text += shell::ShortRef(static_cast<RecordRef>(t + 1));
+      text += records::ShortRef(static_cast<RecordRef>(t + 1));
     }
   }
   out.clear();
   for (size_t i = 0; i < records.size(); ++i) {
     const ArtistName& name = table.names[i];
-    out.push_back({shell::EncodeArtistRecord(records[i]),
-                   {FullNameKey(name), shell::ArtistNameKey(name.last, name.first)}});
+    out.push_back({records::EncodeArtistRecord(records[i]),
+                   {FullNameKey(name), records::ArtistNameKey(name.last, name.first)}});
   }
   return true;
 }
@@ -122,7 +122,7 @@ void AppendSummaryEntry(std::string& summary, const std::string& title_key, bool
 
 }  // namespace
 
-std::string TitleKeyOf(uint16_t id) { return shell::ShortRef(id); }
+std::string TitleKeyOf(uint16_t id) { return records::ShortRef(id); }
 
 bool BuildCatalog(const CatalogSource& source, BuiltCatalog& built, SourceError& error) {
   built = BuiltCatalog{};
@@ -133,7 +133,7 @@ bool BuildCatalog(const CatalogSource& source, BuiltCatalog& built, SourceError&
   // Title order: the unpacked SortKey, then the whole title, the year, the id.
   std::vector<std::pair<std::string, const TitleSource*>> ordered;
   for (const TitleSource& t : source.titles) {
-    ordered.emplace_back(store::UnpackAlphanumeric(shell::TypedTitleKey(t.title, 12)), &t);
+    ordered.emplace_back(store::UnpackAlphanumeric(records::TypedTitleKey(t.title, 12)), &t);
   }
   std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
     return std::tie(a.first, a.second->title, a.second->year, a.second->id) <
@@ -162,19 +162,19 @@ bool BuildCatalog(const CatalogSource& source, BuiltCatalog& built, SourceError&
 
   for (size_t i = 0; i < titles.size(); ++i) {
     const TitleSource& t = *titles[i];
-    shell::TitleRecord record;
+    records::TitleRecord record;
     record.TitleKey = TitleKeyOf(t.id);
-    record.SortKey = shell::TypedTitleKey(t.title, 12);
+    record.SortKey = records::TypedTitleKey(t.title, 12);
     record.Year = t.year;
     record.MpaaCode = t.mpaa;
     record.CriticsCode = t.critics;
     record.CategoryCode = t.category;
     record.RunTime = t.runtime;
     record.TitleText = t.title;
-    for (const ArtistName& n : t.actors) record.TitleText += shell::ShortRef(actors.refs.at({n.last, n.first}));
+    for (const ArtistName& n : t.actors) record.TitleText += records::ShortRef(actors.refs.at({n.last, n.first}));
     const size_t director_start = record.TitleText.size() + 1;
-    for (const ArtistName& n : t.directors) record.TitleText += shell::ShortRef(directors.refs.at({n.last, n.first}));
-    if (record.TitleText.size() > shell::kMaxTextLength) {
+    for (const ArtistName& n : t.directors) record.TitleText += records::ShortRef(directors.refs.at({n.last, n.first}));
+    if (record.TitleText.size() > records::kMaxTextLength) {
       error = SourceError{kTitlesFile, t.line, "actors", "the references no longer fit the 255-character text"};
       return false;
     }
@@ -184,15 +184,15 @@ bool BuildCatalog(const CatalogSource& source, BuiltCatalog& built, SourceError&
     record.DirectorStart = (t.actors.empty() && t.directors.empty()) ? 0 : static_cast<uint8_t>(director_start);
     std::string year_key(1, static_cast<char>(t.year));
     year_key += record.SortKey;
-    built.titles.push_back({shell::EncodeTitleRecord(record), {record.TitleKey, record.SortKey, year_key}});
+    built.titles.push_back({records::EncodeTitleRecord(record), {record.TitleKey, record.SortKey, year_key}});
 
     const auto award = awards_by_id.find(t.id);
     if (award != awards_by_id.end()) {
-      shell::OscarRecord oscar;
+      records::OscarRecord oscar;
       oscar.TitleKey = record.TitleKey;
       for (const AwardLine& line : award->second) oscar.AwardBits |= line.award_bit;
       oscar.AwardText = ComposeAwardText(award->second);
-      if (oscar.AwardText.size() > shell::kMaxAwardText) {
+      if (oscar.AwardText.size() > records::kMaxAwardText) {
         error = SourceError{kAwardsFile, last_award_row[t.id]->line, "",
                             "the award text of title " + std::to_string(t.id) + " would exceed 700 characters"};
         return false;
@@ -205,7 +205,7 @@ bool BuildCatalog(const CatalogSource& source, BuiltCatalog& built, SourceError&
                                 " leave room for the memo beside it"};
         return false;
       }
-      built.awards.push_back({shell::EncodeOscarRecord(oscar), {record.TitleKey}});
+      built.awards.push_back({records::EncodeOscarRecord(oscar), {record.TitleKey}});
     }
     AppendSummaryEntry(built.summary, record.TitleKey, award != awards_by_id.end(), t.critics, t.mpaa, t.category,
                        t.year, static_cast<RecordRef>(i + 1));

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/catalogue_records.h"
+#include "records/catalogue_records.h"
 #include "tools/catalog_source.h"
 
 namespace tools {

@@ -10,8 +10,8 @@
 #include <set>
 #include <tuple>
 
-#include "shell/catalogue_codes.h"
-#include "shell/catalogue_records.h"
+#include "records/catalogue_codes.h"
+#include "records/catalogue_records.h"
 #include "tools/csv_reader.h"
 #include "tools/text_convert.h"
 
@@ -267,8 +267,8 @@ bool ParseCritics(const std::string& text, uint8_t& code) {
 
 bool ParseCategory(const std::string& text, uint8_t& code) {
   const std::string upper = Upper(text);
-  for (uint8_t c = 0; c < shell::kCategoryCount; ++c) {
-    if (upper == Trim(std::string(shell::CategoryShortNames[c])) || upper == shell::CategoryLongNames[c]) {
+  for (uint8_t c = 0; c < records::kCategoryCount; ++c) {
+    if (upper == Trim(std::string(records::CategoryShortNames[c])) || upper == records::CategoryLongNames[c]) {
       code = c;
       return true;
     }
@@ -278,13 +278,13 @@ bool ParseCategory(const std::string& text, uint8_t& code) {
 
 namespace {
 const std::array<std::pair<const char*, uint8_t>, 7> kAwards = {{
-    {"Best Picture", shell::kBestPicture},
-    {"Best Actor", shell::kBestActor},
-    {"Best Actress", shell::kBestActress},
-    {"Supporting Actor", shell::kSupportingActor},
-    {"Supporting Actress", shell::kSupportingActress},
-    {"Best Director", shell::kBestDirector},
-    {"Foreign Film", shell::kForeignFilm},
+    {"Best Picture", records::kBestPicture},
+    {"Best Actor", records::kBestActor},
+    {"Best Actress", records::kBestActress},
+    {"Supporting Actor", records::kSupportingActor},
+    {"Supporting Actress", records::kSupportingActress},
+    {"Best Director", records::kBestDirector},
+    {"Foreign Film", records::kForeignFilm},
 }};
 }  // namespace
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/catalogue_codes.h"
-#include "shell/catalogue_links.h"
-#include "shell/catalogue_records.h"
+#include "records/catalogue_codes.h"
+#include "records/catalogue_links.h"
+#include "records/catalogue_records.h"
 #include "store/chained.h"
 #include "store/fault_injection.h"
 #include "store/keys.h"
@@ -84,9 +84,9 @@ class CatalogTest : public ::testing::Test {
     store::StopStoreEngine();
   }
 
-  shell::TitleRecord Title(RecordRef ref) {
-    shell::TitleRecord t;
-    EXPECT_TRUE(shell::ReadTitleRecord(titles_, ref, t)) << ref;
+  records::TitleRecord Title(RecordRef ref) {
+    records::TitleRecord t;
+    EXPECT_TRUE(records::ReadTitleRecord(titles_, ref, t)) << ref;
     return t;
   }
   // Titles in the order of title index 2.
@@ -99,10 +99,10 @@ class CatalogTest : public ::testing::Test {
     return refs;
   }
   std::vector<std::string> Names(store::StoreHandle file, const std::vector<RecordRef>& refs) {
-    std::vector<shell::ArtistRecord> artists;
-    EXPECT_TRUE(shell::ReadArtists(file, refs, artists));
+    std::vector<records::ArtistRecord> artists;
+    EXPECT_TRUE(records::ReadArtists(file, refs, artists));
     std::vector<std::string> names;
-    for (const auto& a : artists) names.push_back(shell::ArtistDisplayName(a));
+    for (const auto& a : artists) names.push_back(records::ArtistDisplayName(a));
     return names;
   }
 
@@ -122,59 +122,59 @@ TEST_F(CatalogTest, TitlesAreNumberedInTitleOrder) {
   ASSERT_EQ(order.size(), expected.size());
   for (size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(order[i], static_cast<RecordRef>(i + 1));
-    const shell::TitleRecord t = Title(order[i]);
-    EXPECT_EQ(shell::DisplayTitle(t), expected[i].first) << i;
+    const records::TitleRecord t = Title(order[i]);
+    EXPECT_EQ(records::DisplayTitle(t), expected[i].first) << i;
     EXPECT_EQ(t.Year, expected[i].second) << i;
-    EXPECT_EQ(t.SortKey, shell::TypedTitleKey(t.TitleText.substr(0, expected[i].first.size()), 12));
+    EXPECT_EQ(t.SortKey, records::TypedTitleKey(t.TitleText.substr(0, expected[i].first.size()), 12));
   }
   // Index 1 finds a title by its TitleKey; index 3 lists titles by year.
   RecordRef ref = 0;
   ASSERT_TRUE(store::FindEntry(titles_, 1, ref, std::string("\x01\x2C", 2)));
-  EXPECT_EQ(shell::DisplayTitle(Title(ref)), "CASABLANCA");
+  EXPECT_EQ(records::DisplayTitle(Title(ref)), "CASABLANCA");
   std::vector<uint8_t> years;
   for (RecordRef r : TitleIndexOrder(3)) years.push_back(Title(r).Year);
   EXPECT_EQ(years, (std::vector<uint8_t>{0, 22, 36, 41, 42, 44, 46, 74, 78}));
 }
 
 TEST_F(CatalogTest, TitleRecordsCarryTheirFields) {
-  const shell::TitleRecord casablanca = Title(3);
+  const records::TitleRecord casablanca = Title(3);
   EXPECT_EQ(casablanca.TitleKey, std::string("\x01\x2C", 2));
-  EXPECT_EQ(shell::MpaaText(casablanca.MpaaCode), "NA  ");
-  EXPECT_EQ(shell::CriticsText(casablanca.CriticsCode), "**** ");
-  EXPECT_EQ(shell::CategoryShortName(casablanca.CategoryCode), "DRAMA  ");
+  EXPECT_EQ(records::MpaaText(casablanca.MpaaCode), "NA  ");
+  EXPECT_EQ(records::CriticsText(casablanca.CriticsCode), "**** ");
+  EXPECT_EQ(records::CategoryShortName(casablanca.CategoryCode), "DRAMA  ");
   EXPECT_EQ(casablanca.RunTime, 102);
-  EXPECT_EQ(Names(actors_, shell::ActorRefs(casablanca)),
+  EXPECT_EQ(Names(actors_, records::ActorRefs(casablanca)),
             (std::vector<std::string>{"Humphrey Bogart", "Ingrid Bergman", "Peter Lorre"}));
-  EXPECT_EQ(Names(directors_, shell::DirectorRefs(casablanca)), (std::vector<std::string>{"Michael Curtiz"}));
+  EXPECT_EQ(Names(directors_, records::DirectorRefs(casablanca)), (std::vector<std::string>{"Michael Curtiz"}));
 
-  const shell::TitleRecord sleep78 = Title(2);
-  EXPECT_EQ(shell::MpaaText(sleep78.MpaaCode), "R   ");
-  EXPECT_EQ(shell::CriticsText(sleep78.CriticsCode), "**\xAB  ");
-  EXPECT_EQ(shell::CategoryShortName(sleep78.CategoryCode), "MYSTERY");
+  const records::TitleRecord sleep78 = Title(2);
+  EXPECT_EQ(records::MpaaText(sleep78.MpaaCode), "R   ");
+  EXPECT_EQ(records::CriticsText(sleep78.CriticsCode), "**\xAB  ");
+  EXPECT_EQ(records::CategoryShortName(sleep78.CategoryCode), "MYSTERY");
 
-  const shell::TitleRecord nanook = Title(6);  // directors, no actors
+  const records::TitleRecord nanook = Title(6);  // directors, no actors
   EXPECT_EQ(nanook.ActorStart, 0);
   EXPECT_EQ(nanook.DirectorStart, 20);
-  EXPECT_EQ(shell::CriticsText(nanook.CriticsCode), "\xAB    ");
+  EXPECT_EQ(records::CriticsText(nanook.CriticsCode), "\xAB    ");
   EXPECT_EQ(nanook.RunTime, 0);
-  EXPECT_EQ(Names(directors_, shell::DirectorRefs(nanook)), (std::vector<std::string>{"Robert Flaherty"}));
+  EXPECT_EQ(Names(directors_, records::DirectorRefs(nanook)), (std::vector<std::string>{"Robert Flaherty"}));
 
-  const shell::TitleRecord concert = Title(7);  // nobody
+  const records::TitleRecord concert = Title(7);  // nobody
   EXPECT_EQ(concert.ActorStart, 0);
   EXPECT_EQ(concert.DirectorStart, 0);
   EXPECT_EQ(concert.TitleText, "ROCK CONCERT");
-  EXPECT_EQ(shell::MpaaText(concert.MpaaCode), "NA  ");
-  EXPECT_EQ(shell::CriticsText(concert.CriticsCode), "NA   ");
+  EXPECT_EQ(records::MpaaText(concert.MpaaCode), "NA  ");
+  EXPECT_EQ(records::CriticsText(concert.CriticsCode), "NA   ");
 
-  const shell::TitleRecord zardoz = Title(9);
+  const records::TitleRecord zardoz = Title(9);
   EXPECT_EQ(zardoz.TitleKey, std::string("\xFF\xFF", 2));
-  EXPECT_EQ(shell::CriticsText(zardoz.CriticsCode), "DUD  ");
-  EXPECT_EQ(Names(actors_, shell::ActorRefs(zardoz)), (std::vector<std::string>{"Sean Connery", "Cher"}));
-  EXPECT_EQ(Names(directors_, shell::DirectorRefs(zardoz)),
+  EXPECT_EQ(records::CriticsText(zardoz.CriticsCode), "DUD  ");
+  EXPECT_EQ(Names(actors_, records::ActorRefs(zardoz)), (std::vector<std::string>{"Sean Connery", "Cher"}));
+  EXPECT_EQ(Names(directors_, records::DirectorRefs(zardoz)),
             (std::vector<std::string>{"John Boorman", "John Jr Boorman"}));
 
-  const shell::TitleRecord cesar = Title(4);
-  EXPECT_EQ(Names(actors_, shell::ActorRefs(cesar)), (std::vector<std::string>{"Raimu", "Pierre Fresnay"}));
+  const records::TitleRecord cesar = Title(4);
+  EXPECT_EQ(Names(actors_, records::ActorRefs(cesar)), (std::vector<std::string>{"Raimu", "Pierre Fresnay"}));
 }
 
 TEST_F(CatalogTest, ReferencesAgreeBothWays) {
@@ -184,15 +184,15 @@ TEST_F(CatalogTest, ReferencesAgreeBothWays) {
     // Every title an artist lists names the artist, and the other way round.
     std::set<std::pair<RecordRef, RecordRef>> from_titles, from_artists;
     for (RecordRef t = 1; t <= title_count; ++t) {
-      const shell::TitleRecord title = Title(t);
-      for (RecordRef a : is_director ? shell::DirectorRefs(title) : shell::ActorRefs(title)) from_titles.emplace(t, a);
+      const records::TitleRecord title = Title(t);
+      for (RecordRef a : is_director ? records::DirectorRefs(title) : records::ActorRefs(title)) from_titles.emplace(t, a);
     }
     const int32_t artist_count = store::EntryCount(file, 2);
     ASSERT_EQ(store::EntryCount(file, 1), artist_count);
     for (RecordRef a = 1; a <= artist_count; ++a) {
-      shell::ArtistRecord artist;
-      ASSERT_TRUE(shell::ReadArtistRecord(file, a, artist));
-      const auto refs = shell::ArtistTitleRefs(artist);
+      records::ArtistRecord artist;
+      ASSERT_TRUE(records::ReadArtistRecord(file, a, artist));
+      const auto refs = records::ArtistTitleRefs(artist);
       EXPECT_TRUE(std::is_sorted(refs.begin(), refs.end())) << a;
       for (RecordRef t : refs) from_artists.emplace(t, a);
     }
@@ -201,28 +201,28 @@ TEST_F(CatalogTest, ReferencesAgreeBothWays) {
   }
   // Bogart, by his name key, and his films in title order.
   RecordRef bogart = 0;
-  std::string key = shell::ArtistNameKey("Bogart", "");
+  std::string key = records::ArtistNameKey("Bogart", "");
   ASSERT_TRUE(store::SeekEntry(actors_, 2, bogart, key));
-  shell::ArtistRecord artist;
-  ASSERT_TRUE(shell::ReadArtistRecord(actors_, bogart, artist));
-  EXPECT_EQ(shell::ArtistDisplayName(artist), "Humphrey Bogart");
-  std::vector<shell::TitleRecord> films;
-  ASSERT_TRUE(shell::ReadArtistTitles(titles_, artist, films));
+  records::ArtistRecord artist;
+  ASSERT_TRUE(records::ReadArtistRecord(actors_, bogart, artist));
+  EXPECT_EQ(records::ArtistDisplayName(artist), "Humphrey Bogart");
+  std::vector<records::TitleRecord> films;
+  ASSERT_TRUE(records::ReadArtistTitles(titles_, artist, films));
   std::vector<std::string> names;
-  for (const auto& f : films) names.push_back(shell::DisplayTitle(f));
+  for (const auto& f : films) names.push_back(records::DisplayTitle(f));
   EXPECT_EQ(names, (std::vector<std::string>{"BIG SLEEP, THE", "CASABLANCA", "MALTESE FALCON, THE",
                                               "TO HAVE AND HAVE NOT"}));
 }
 
 TEST_F(CatalogTest, EveryAwardIsFoundByItsTitleKey) {
   const std::vector<std::pair<RecordRef, uint8_t>> winners = {
-      {3, shell::kBestPicture | shell::kBestDirector}, {4, shell::kForeignFilm}, {5, shell::kSupportingActor}};
+      {3, records::kBestPicture | records::kBestDirector}, {4, records::kForeignFilm}, {5, records::kSupportingActor}};
   EXPECT_EQ(store::EntryCount(awards_, 1), 3);
   for (RecordRef t = 1; t <= 9; ++t) {
-    const shell::TitleRecord title = Title(t);
-    shell::OscarRecord award;
+    const records::TitleRecord title = Title(t);
+    records::OscarRecord award;
     const auto winner = std::find_if(winners.begin(), winners.end(), [&](const auto& w) { return w.first == t; });
-    const bool found = shell::FindOscarRecord(awards_, title.TitleKey, award);
+    const bool found = records::FindOscarRecord(awards_, title.TitleKey, award);
     ASSERT_EQ(found, winner != winners.end()) << t;
     if (!found) continue;
     EXPECT_EQ(award.TitleKey, title.TitleKey);
@@ -235,8 +235,8 @@ TEST_F(CatalogTest, EveryAwardIsFoundByItsTitleKey) {
       EXPECT_LE(end - begin, 41u) << award.AwardText.substr(begin, end - begin);
     }
   }
-  shell::OscarRecord casablanca;
-  ASSERT_TRUE(shell::FindOscarRecord(awards_, Title(3).TitleKey, casablanca));
+  records::OscarRecord casablanca;
+  ASSERT_TRUE(records::FindOscarRecord(awards_, Title(3).TitleKey, casablanca));
   EXPECT_EQ(casablanca.AwardText, "Academy Awards 1943\r\nBest Picture\r\nBest Director: Michael Curtiz\r\n\x1a");
 }
 
@@ -246,11 +246,11 @@ TEST_F(CatalogTest, SummaryEntriesMatchTheTitles) {
   const std::vector<SummaryEntry> entries = ReadSummary(bytes);
   for (RecordRef t = 1; t <= 9; ++t) {
     const SummaryEntry& e = entries[static_cast<size_t>(t - 1)];
-    const shell::TitleRecord title = Title(t);
-    shell::OscarRecord award;
+    const records::TitleRecord title = Title(t);
+    records::OscarRecord award;
     EXPECT_EQ(static_cast<uint8_t>(bytes[(t - 1) * 10]), 2);
     EXPECT_EQ(e.key, title.TitleKey);
-    EXPECT_EQ(e.award != 0, shell::FindOscarRecord(awards_, title.TitleKey, award)) << t;
+    EXPECT_EQ(e.award != 0, records::FindOscarRecord(awards_, title.TitleKey, award)) << t;
     EXPECT_EQ(e.critics, title.CriticsCode);
     EXPECT_EQ(e.mpaa, title.MpaaCode);
     EXPECT_EQ(e.category, title.CategoryCode);
@@ -349,15 +349,15 @@ TEST(CatalogArtistOrderTest, ArtistsSharingANameKeyFollowTheirSqueezedNames) {
   store::StoreHandle actors = nullptr;
   ASSERT_TRUE(store::OpenStore(actors, (out / kActorStore).string(), true));
   const auto land = [&](const std::string& typed) {
-    std::string key = shell::ArtistNameKey(typed, "");
+    std::string key = records::ArtistNameKey(typed, "");
     RecordRef ref = 0;
-    shell::ArtistRecord artist;
+    records::ArtistRecord artist;
     if (!store::SeekEntry(actors, 2, ref, key)) return std::string("(none)");
-    if (!shell::ReadArtistRecord(actors, ref, artist)) return std::string("(unreadable)");
-    while (Squeezed(shell::LastName(artist).substr(0, 20)) < Squeezed(typed)) {
-      if (!store::NextEntry(actors, 2, ref, key) || !shell::ReadArtistRecord(actors, ref, artist)) break;
+    if (!records::ReadArtistRecord(actors, ref, artist)) return std::string("(unreadable)");
+    while (Squeezed(records::LastName(artist).substr(0, 20)) < Squeezed(typed)) {
+      if (!store::NextEntry(actors, 2, ref, key) || !records::ReadArtistRecord(actors, ref, artist)) break;
     }
-    return shell::ArtistDisplayName(artist);
+    return records::ArtistDisplayName(artist);
   };
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"vanda", "Bo Vanda"},         {"Vandal", "Cy Vandal"},       {"van dorne", "Eve Van Dorne"},

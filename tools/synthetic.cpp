@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/catalogue_records.h"
+#include "records/catalogue_records.h"
 
 namespace tools {
 namespace {
@@ -136,9 +136,9 @@ CatalogSource MakeSyntheticCatalog(uint32_t title_count, uint64_t seed) {
     t.actors = Cast(random, actors, actor_load, 2 + random.Below(7));
     if (random.Chance(6)) {
       const uint16_t year = static_cast<uint16_t>(1900 + (t.year == 0 ? 60 : t.year) + 1);
-      const std::array<uint8_t, 7> bits = {shell::kBestPicture,      shell::kBestActor,     shell::kBestActress,
-                                           shell::kSupportingActor,  shell::kSupportingActress,
-                                           shell::kBestDirector,     shell::kForeignFilm};
+      const std::array<uint8_t, 7> bits = {records::kBestPicture,      records::kBestActor,     records::kBestActress,
+                                           records::kSupportingActor,  records::kSupportingActress,
+                                           records::kBestDirector,     records::kForeignFilm};
       uint8_t given = 0;
       const uint32_t count = 1 + random.Below(3);
       for (uint32_t a = 0; a < count; ++a) {
@@ -146,9 +146,9 @@ CatalogSource MakeSyntheticCatalog(uint32_t title_count, uint64_t seed) {
         if (given & bit) continue;
         given |= bit;
         AwardSource award{t.id, year, bit, "", static_cast<int>(source.awards.size() + 2)};
-        const bool acting = bit != shell::kBestPicture && bit != shell::kForeignFilm && bit != shell::kBestDirector;
-        const auto& people = bit == shell::kBestDirector ? t.directors : t.actors;
-        if ((acting || bit == shell::kBestDirector) && !people.empty()) {
+        const bool acting = bit != records::kBestPicture && bit != records::kForeignFilm && bit != records::kBestDirector;
+        const auto& people = bit == records::kBestDirector ? t.directors : t.actors;
+        if ((acting || bit == records::kBestDirector) && !people.empty()) {
           const ArtistName& who = people[random.Below(static_cast<uint32_t>(people.size()))];
           award.name = who.first.empty() ? who.last : who.first + " " + who.last;
         }

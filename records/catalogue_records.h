@@ -32,7 +32,7 @@
 
 #include "store/store.h"
 
-namespace shell {
+namespace records {
 
 inline constexpr size_t kTitleRecordMax = 281;
 inline constexpr size_t kArtistRecordMax = 258;
@@ -148,4 +148,4 @@ bool CarriesNothing(const UserRecord& record);
 // The ShortRef form of a record reference: two bytes, high byte first.
 std::string ShortRef(store::RecordRef ref);
 
-}  // namespace shell
+}  // namespace records

@@ -1,12 +1,12 @@
-#include "shell/line_input.h"
+#include "dialogue/line_input.h"
 
 #include <algorithm>
 
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "shell/helpers.h"
+#include "dialogue/helpers.h"
 
-namespace shell {
+namespace dialogue {
 namespace {
 
 inline constexpr size_t kFieldBlanks = 34;
@@ -49,4 +49,4 @@ bool LineInput(std::string& text, uint8_t limit) {
   return ch == 13;
 }
 
-}  // namespace shell
+}  // namespace dialogue

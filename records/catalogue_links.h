@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/catalogue_records.h"
+#include "records/catalogue_records.h"
 #include "store/store.h"
 
-namespace shell {
+namespace records {
 
 bool ReadTitleRecord(store::StoreHandle title_file, store::RecordRef ref, TitleRecord& title);
 bool ReadArtistRecord(store::StoreHandle artist_file, store::RecordRef ref, ArtistRecord& artist);
@@ -29,4 +29,4 @@ bool FindUserRecord(store::StoreHandle user_file, std::string_view title_key, st
 // Index 1 of the award store by TitleKey.
 bool FindOscarRecord(store::StoreHandle oscar_file, std::string_view title_key, OscarRecord& award);
 
-}  // namespace shell
+}  // namespace records

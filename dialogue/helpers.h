@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace dialogue {
 
 // Waits until a key is waiting or the idle limit has passed; never reads the
 // key.  True when idle (no key came), false when a key is waiting.  IdleLimit
@@ -21,4 +21,4 @@ void ShowCursor();
 // toolkit's single-character rule, code page 437 letters included.
 std::string UpperCase(std::string_view text);
 
-}  // namespace shell
+}  // namespace dialogue

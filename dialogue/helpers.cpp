@@ -1,13 +1,13 @@
-#include "shell/helpers.h"
+#include "dialogue/helpers.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "shell/globals.h"
+#include "dialogue/globals.h"
 
-namespace shell {
+namespace dialogue {
 
 bool WaitKeyOrIdle() {
   // The counter reaches the limit on pass IdleLimit, before that pass polls:
@@ -34,4 +34,4 @@ std::string UpperCase(std::string_view text) {
   return result;
 }
 
-}  // namespace shell
+}  // namespace dialogue

@@ -1,8 +1,8 @@
-#include "shell/catalogue_codes.h"
+#include "records/catalogue_codes.h"
 
 #include "store/keys.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -61,4 +61,4 @@ std::string ArtistNameKey(std::string_view last_name, std::string_view first_nam
   return store::PackLetters(kept, 4);
 }
 
-}  // namespace shell
+}  // namespace records

@@ -1,13 +1,13 @@
 // Catalogue records: exact byte layouts both ways, the parts of a title's and
 // an artist's text, and damaged records that must decode inside their bytes.
-#include "shell/catalogue_records.h"
+#include "records/catalogue_records.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace records {
 namespace {
 
 using store::RecordRef;
@@ -213,4 +213,4 @@ TEST(CatalogueRecordsTest, PartialAndDamagedUserRecords) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records

@@ -1,12 +1,12 @@
-#include "shell/pick_menu.h"
+#include "dialogue/pick_menu.h"
 
 #include <algorithm>
 
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "shell/helpers.h"
+#include "dialogue/helpers.h"
 
-namespace shell {
+namespace dialogue {
 namespace {
 
 // Code page 437 double-line frame characters.
@@ -184,4 +184,4 @@ uint8_t PickMenu(const MenuItemTable& items, bool banner, uint8_t initial_line, 
   }
 }
 
-}  // namespace shell
+}  // namespace dialogue

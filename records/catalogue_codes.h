@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace records {
 
 inline constexpr uint8_t kCategoryCount = 11;  // codes 0..10 are shown
 inline constexpr char kHalfStar = static_cast<char>(171);
@@ -33,4 +33,4 @@ std::string TypedTitleKey(std::string_view typed, uint8_t length = 12);
 // whose codes are 48 or 65..122, upper-cased, packed five bits each.
 std::string ArtistNameKey(std::string_view last_name, std::string_view first_name);
 
-}  // namespace shell
+}  // namespace records

@@ -1,4 +1,4 @@
-#include "shell/line_input.h"
+#include "dialogue/line_input.h"
 
 #include <string>
 #include <vector>
@@ -7,20 +7,20 @@
 
 #include "screen/frontend.h"
 #include "screen/screen.h"
-#include "shell/globals.h"
-#include "shell/shell_test_support.h"
+#include "dialogue/globals.h"
+#include "screen/testing/screen_lines.h"
 
-namespace shell {
+namespace dialogue {
 namespace {
 
 using screen::ScriptedFrontEnd;
-using testing::ScreenLine;
+using screen::testing::ScreenLine;
 
 class LineInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     screen::ResetScreen();
-    ResetShellGlobals();
+    ResetDialogueGlobals();
     IdleLimit = kIdleLimit;
   }
 };
@@ -108,4 +108,4 @@ TEST_F(LineInputTest, EndsInWhiteOnBlack) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace dialogue

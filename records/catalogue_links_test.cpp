@@ -1,5 +1,5 @@
 // Following a title to its user record through the user store's index.
-#include "shell/catalogue_links.h"
+#include "records/catalogue_links.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include "store/chained.h"
 #include "store/store.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,4 +69,4 @@ TEST_F(CatalogueLinksTest, FindsTheUserRecordOfATitle) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records

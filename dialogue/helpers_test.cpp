@@ -1,13 +1,13 @@
-#include "shell/helpers.h"
+#include "dialogue/helpers.h"
 
 #include <gtest/gtest.h>
 
 #include "screen/frontend.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "shell/globals.h"
+#include "dialogue/globals.h"
 
-namespace shell {
+namespace dialogue {
 namespace {
 
 using screen::ScriptedFrontEnd;
@@ -16,7 +16,7 @@ class HelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     screen::ResetScreen();
-    ResetShellGlobals();
+    ResetDialogueGlobals();
     IdleLimit = kIdleLimit;
   }
 };
@@ -60,4 +60,4 @@ TEST_F(HelpersTest, UpperCase) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace dialogue

@@ -1,11 +1,11 @@
 // Byte layouts of the catalogue records (see catalogue_records.h).
-#include "shell/catalogue_records.h"
+#include "records/catalogue_records.h"
 
 #include <algorithm>
 
 #include "store/keys.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 // Reads fields of a record that may be shorter than its layout: bytes past
@@ -254,4 +254,4 @@ std::string ShortRef(store::RecordRef ref) {
   return std::string{static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
 }
 
-}  // namespace shell
+}  // namespace records

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace dialogue {
 
 // Slots 1..12 hold the items (at most 35 characters each; an empty slot is
 // skipped); slot 0 is unused.  A table fills its items from slot 1 on and pads
@@ -28,4 +28,4 @@ inline constexpr uint8_t kMenuEscape = 27;
 // is line i + 1.  initial_line is highlighted first (outside 1..N: none).
 uint8_t PickMenu(const MenuItemTable& items, bool banner, uint8_t initial_line, bool with_all);
 
-}  // namespace shell
+}  // namespace dialogue

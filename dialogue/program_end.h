@@ -8,7 +8,7 @@
 // entry may catch it (no catch (...) that swallows).
 #pragma once
 
-namespace shell {
+namespace dialogue {
 
 [[noreturn]] void EndProgram();
 
@@ -16,4 +16,4 @@ namespace shell {
 // program through EndProgram().  Only the program entry uses this.
 void RunUntilProgramEnd(void (*body)());
 
-}  // namespace shell
+}  // namespace dialogue

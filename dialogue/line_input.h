@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace shell {
+namespace dialogue {
 
 // The longest text a line input holds.
 inline constexpr size_t kLineInputCapacity = 79;
@@ -17,4 +17,4 @@ inline constexpr size_t kLineInputCapacity = 79;
 // last character.
 bool LineInput(std::string& text, uint8_t limit);
 
-}  // namespace shell
+}  // namespace dialogue

@@ -1,6 +1,6 @@
-#include "shell/program_end.h"
+#include "dialogue/program_end.h"
 
-namespace shell {
+namespace dialogue {
 namespace {
 
 // Private, so that nothing but RunUntilProgramEnd can catch it by type.
@@ -17,4 +17,4 @@ void RunUntilProgramEnd(void (*body)()) {
   }
 }
 
-}  // namespace shell
+}  // namespace dialogue

@@ -1,10 +1,10 @@
-#include "shell/catalogue_links.h"
+#include "records/catalogue_links.h"
 
 #include <string>
 
 #include "store/chained.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 // Reads a whole chained record into bytes (one buffer, reused by every read).
@@ -74,4 +74,4 @@ bool FindOscarRecord(store::StoreHandle oscar_file, std::string_view title_key, 
   return true;
 }
 
-}  // namespace shell
+}  // namespace records

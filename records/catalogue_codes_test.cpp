@@ -1,5 +1,5 @@
 // Code tables and the title and artist key builders.
-#include "shell/catalogue_codes.h"
+#include "records/catalogue_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "store/keys.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 TEST(CatalogueCodesTest, MpaaAndCriticsTexts) {
@@ -72,4 +72,4 @@ TEST(CatalogueCodesTest, ArtistNameKeyTakesFourCharacters) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records
