@@ -1,0 +1,42 @@
+// The result index: the temporary store "temp" whose three indexes hold a
+// search's titles as entries (every RecordRef is a title of "roriroru"), and
+// which is attached to the title data file so that the title browse shows it
+// like one more index of the title store.
+//
+// States, within one main-menu action: absent (no "temp"; TitleFile is
+// "roriroru"), separate ("temp" open under ResultFile while index 3 fills),
+// attached (TitleFile is "roriroru;temp"), and absent again after the drop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dialogue/pick_menu.h"
+#include "records/catalogue_records.h"
+#include "store/store.h"
+
+namespace search {
+
+// "temp" opened as a store of its own while a selection fills index 3.
+extern store::StoreHandle ResultFile;
+
+// "temp": records of 281 bytes (never written), index 1 key length 3,
+// index 2 key length 12, index 3 key length 1, all with duplicates; an
+// existing "temp" is replaced.  Then opened into ResultFile.
+void CreateResultIndex();
+// Closes TitleFile and ResultFile and opens TitleFile as "roriroru;temp".
+void AttachResultIndex();
+// Closes TitleFile, opens it as "roriroru" again and erases "temp".
+void DropResultIndex();
+// Shows index 3 of the attached result under "  Number Found = " and its
+// entry count in the title browse, then drops the result index.
+void ShowSelectionResult();
+
+// The five sort orders of the artist cross-reference (items of 29
+// characters) and the SortByte each gives a title (sort_line 1..5).
+const dialogue::MenuItemTable& SortMenuItems();
+uint8_t SortByte(uint8_t sort_line, const records::TitleRecord& title);
+// The SortByte, then the title's RecordRef as 16 bits, high byte first.
+std::string ResultKey(uint8_t sort_byte, store::RecordRef title_ref);
+
+}  // namespace search

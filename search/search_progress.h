@@ -1,0 +1,25 @@
+// The progress box of a scan over every title: titles to search counting
+// down every 100 titles, and the number found.
+#pragma once
+
+#include <cstdint>
+
+namespace search {
+
+struct SearchProgressCounters {
+  int32_t total = 0;
+  int32_t examined = 0;
+  uint16_t remaining = 0;
+  uint16_t found = 0;
+};
+extern SearchProgressCounters SearchProgress;
+
+// Clears the screen, draws the box at columns 23-52, rows 10-13, and writes
+// "Titles to Search" with the title count and "Number Found =" with 0.
+void StartSearchProgress();
+// One title examined; the countdown is rewritten when it is a multiple of 100.
+void StepSearchProgress();
+// One title accepted; the count is rewritten.
+void CountFound();
+
+}  // namespace search
