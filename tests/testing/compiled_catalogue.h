@@ -1,0 +1,54 @@
+// Test helper: a catalogue compiled from CSV texts into a fresh temporary
+// directory, which is the working directory while the helper lives (the
+// program works on the stores of its current directory).  The user store is
+// not made: the program creates it on its first start.
+//
+// Link the test with qorv_tools (TEST_DEPS) to use it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "store/testing/temp_dir.h"
+#include "tools/catalog_build.h"
+#include "tools/catalog_source.h"
+#include "tools/catalog_writer.h"
+
+namespace tests::testing {
+
+class CompiledCatalogue {
+ public:
+  // titles_csv and awards_csv as in a catalogue source (awards may be "").
+  CompiledCatalogue(const std::string& titles_csv, const std::string& awards_csv)
+      : previous_(std::filesystem::current_path()) {
+    tools::CatalogSource source;
+    tools::SourceError error;
+    tools::BuiltCatalog built;
+    if (!tools::ParseCatalogSource(titles_csv, awards_csv, source, error) ||
+        !tools::BuildCatalog(source, built, error)) {
+      problem_ = error.Text();
+      return;
+    }
+    if (!tools::WriteCatalog(built, dir_.path(), problem_)) return;
+    std::filesystem::current_path(dir_.path());
+    ready_ = true;
+  }
+  ~CompiledCatalogue() { std::filesystem::current_path(previous_); }
+  CompiledCatalogue(const CompiledCatalogue&) = delete;
+  CompiledCatalogue& operator=(const CompiledCatalogue&) = delete;
+
+  // Whether the catalogue was compiled; Problem() says why not.
+  bool Ready() const { return ready_; }
+  const std::string& Problem() const { return problem_; }
+  const std::string& Dir() const { return dir_.path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+
+ private:
+  store::testing::TempDir dir_;
+  std::filesystem::path previous_;
+  std::string problem_;
+  bool ready_ = false;
+};
+
+}  // namespace tests::testing
