@@ -17,6 +17,22 @@
 
 namespace search {
 
+inline constexpr const char* kResultStoreName = "temp";
+inline constexpr const char* kTitleStoreName = "roriroru";
+inline constexpr const char* kAttachedTitleStoreName = "roriroru;temp";
+
+// The indexes of the result index.
+inline constexpr int kPairIndex = 1;       // the first artist's titles of a pair
+inline constexpr int kShownIndex = 2;      // the cross-reference's result
+inline constexpr int kSelectionIndex = 3;  // the selections' results
+
+// The lines of SortMenuItems.
+inline constexpr uint8_t kSortAlphabetically = 1;
+inline constexpr uint8_t kSortByYear = 2;
+inline constexpr uint8_t kSortByMpaa = 3;
+inline constexpr uint8_t kSortByCritics = 4;
+inline constexpr uint8_t kSortByCategory = 5;
+
 // "temp" opened as a store of its own while a selection fills index 3.
 extern store::StoreHandle ResultFile;
 
@@ -24,6 +40,11 @@ extern store::StoreHandle ResultFile;
 // index 2 key length 12, index 3 key length 1, all with duplicates; an
 // existing "temp" is replaced.  Then opened into ResultFile.
 void CreateResultIndex();
+// The two halves of the cross-reference's direct filling, which makes
+// "temp" while TitleFile is closed and fills it through TitleFile: the
+// creation alone, and the opening of TitleFile as "roriroru;temp".
+void CreateResultStore();
+void OpenAttachedTitleStore();
 // Closes TitleFile and ResultFile and opens TitleFile as "roriroru;temp".
 void AttachResultIndex();
 // Closes TitleFile, opens it as "roriroru" again and erases "temp".

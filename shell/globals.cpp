@@ -2,17 +2,17 @@
 
 #include "dialogue/globals.h"
 #include "records/open_stores.h"
+#include "search/selection_dispatcher.h"
 
 namespace shell {
 
 uint8_t MainSelection = 1;
-uint8_t SelectionMode = 0;
 
 void ResetShellGlobals() {
   records::ResetOpenStores();
   dialogue::ResetDialogueGlobals();
+  search::ResetSearchGlobals();
   MainSelection = 1;
-  SelectionMode = 0;
 }
 
 }  // namespace shell

@@ -2,7 +2,7 @@
 // the whole run and is given its starting value by ResetShellGlobals(), which
 // the program entry calls first, so that a run never sees state left by an
 // earlier one (tests run the program many times in one process).  It also
-// resets the globals of the records and dialogue libraries.
+// resets the globals of the records, dialogue and search libraries.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,6 @@ namespace shell {
 
 // The main-menu line chosen last: 1..12, or 27 for Esc.
 extern uint8_t MainSelection;
-// Which selection the selection dispatcher runs; written only by MainDispatch.
-extern uint8_t SelectionMode;
 
 void ResetShellGlobals();
 

@@ -5,6 +5,7 @@
 #include "records/open_stores.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "search/selection_dispatcher.h"
 #include "shell/actions.h"
 #include "shell/globals.h"
 
@@ -13,20 +14,10 @@ namespace {
 
 using dialogue::kMenuEscape;
 using dialogue::MenuItemTable;
-
-// SelectionMode values of the selection dispatcher.
-namespace mode {
-inline constexpr uint8_t kWordSearch = 1;
-inline constexpr uint8_t kMpaaRating = 2;
-inline constexpr uint8_t kCriticsRating = 3;
-inline constexpr uint8_t kMarkerUtilities = 4;
-inline constexpr uint8_t kCategory = 5;
-inline constexpr uint8_t kAwardWinners = 6;
-inline constexpr uint8_t kAdvancedSelection = 7;
-}  // namespace mode
+namespace mode = search::mode;
 
 void RunSelection(uint8_t selection_mode) {
-  SelectionMode = selection_mode;
+  search::SelectionMode = selection_mode;
   RunSelectionDispatcher();
 }
 

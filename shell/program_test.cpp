@@ -7,6 +7,7 @@
 
 #include "screen/frontend.h"
 #include "screen/screen.h"
+#include "search/selection_dispatcher.h"
 #include "shell/globals.h"
 #include "shell/shell_test_support.h"
 #include "store/store.h"
@@ -128,7 +129,7 @@ TEST_F(ProgramTest, AfterAnActionTheSameLineIsHighlighted) {
     EXPECT_TRUE(ShowsMainMenu(keys)) << c.key;
     EXPECT_EQ(HighlightedMenuRow(keys), 6 + c.line) << c.key;
     EXPECT_EQ(MainSelection, c.line) << c.key;
-    EXPECT_EQ(SelectionMode, c.selection_mode) << c.key;
+    EXPECT_EQ(search::SelectionMode, c.selection_mode) << c.key;
   }
 }
 

@@ -1,0 +1,17 @@
+// The one place where the searches' program-wide state gets its starting
+// values; the variables themselves live beside the code that uses them.
+#include "search/result_index.h"
+#include "search/search_progress.h"
+#include "search/selection_dispatcher.h"
+
+namespace search {
+
+uint8_t SelectionMode = 0;
+
+void ResetSearchGlobals() {
+  SelectionMode = 0;
+  ResultFile = nullptr;
+  SearchProgress = SearchProgressCounters{};
+}
+
+}  // namespace search

@@ -1,0 +1,62 @@
+#include "search/search_progress.h"
+
+#include <string>
+
+#include "dialogue/helpers.h"
+#include "records/open_stores.h"
+#include "screen/screen.h"
+#include "store/store.h"
+
+namespace search {
+
+SearchProgressCounters SearchProgress;
+
+namespace {
+
+// The countdown sits where the total was written, so it overwrites it.
+constexpr int kCountColumn = 43;
+constexpr int kCountRow = 11;
+constexpr int kFoundColumn = 41;
+constexpr int kFoundRow = 12;
+
+// A number right-aligned in width columns (a longer one is written whole).
+std::string RightAligned(int64_t number, size_t width) {
+  std::string text = std::to_string(number);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+void StartSearchProgress() {
+  screen::Window(1, 1, 80, 25);
+  screen::ClrScr();
+  dialogue::HideCursor();
+  screen::FrameBox(23, 10, 52, 13);
+  SearchProgress.found = 0;
+  // The title index of the plain title store: nothing is attached yet.
+  SearchProgress.total = store::EntryCount(records::TitleFile, 2);
+  screen::GotoXY(27, kCountRow);
+  screen::Write("Titles to Search" + RightAligned(SearchProgress.total, 6));
+  screen::GotoXY(27, kFoundRow);
+  screen::Write("Number Found =" + RightAligned(SearchProgress.found, 4));
+  SearchProgress.examined = 0;
+}
+
+void StepSearchProgress() {
+  SearchProgress.examined += 1;
+  const int32_t total = SearchProgress.total;
+  const int32_t examined = SearchProgress.examined;
+  SearchProgress.remaining = static_cast<uint16_t>(total >= examined ? total - examined : 0);
+  if (SearchProgress.remaining % 100 != 0) return;
+  screen::GotoXY(kCountColumn, kCountRow);
+  screen::Write(RightAligned(SearchProgress.remaining, 6));
+}
+
+void CountFound() {
+  screen::GotoXY(kFoundColumn, kFoundRow);
+  SearchProgress.found += 1;
+  screen::Write(RightAligned(SearchProgress.found, 4));
+}
+
+}  // namespace search

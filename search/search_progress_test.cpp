@@ -1,0 +1,105 @@
+#include "search/search_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/open_stores.h"
+#include "screen/screen.h"
+#include "screen/testing/screen_lines.h"
+#include "store/testing/engine_fixture.h"
+
+namespace search {
+namespace {
+
+using screen::testing::Repeat;
+using screen::testing::ScreenLine;
+
+class SearchProgressTest : public store::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    screen::ResetScreen();
+    SearchProgress = SearchProgressCounters{};
+  }
+  void TearDown() override {
+    records::TitleFile = nullptr;
+    EngineTest::TearDown();
+  }
+
+  // A title store whose title index (index 2) holds title_count entries.
+  void OpenTitles(int title_count) {
+    const store::KeySpec keys[] = {{2, false}, {12, true}, {13, true}};
+    ASSERT_TRUE(store::CreateStore(Name("roriroru"), 128, 3, keys));
+    records::TitleFile = Open("roriroru");
+    ASSERT_NE(records::TitleFile, nullptr);
+    for (int ref = 1; ref <= title_count; ++ref) {
+      ASSERT_TRUE(store::InsertEntry(records::TitleFile, 2, ref, "T"));
+    }
+  }
+
+  // The countdown's six columns, trimmed.
+  static std::string Countdown() {
+    std::string cells;
+    for (int column = 43; column <= 48; ++column) {
+      cells += static_cast<char>(screen::RealScreen().At(column, 11).ch);
+    }
+    return cells.substr(cells.find_first_not_of(' '));
+  }
+
+  // The countdown after each of steps titles examined, each change once.
+  static std::vector<std::string> CountdownChanges(int steps) {
+    std::vector<std::string> shown = {Countdown()};
+    for (int i = 0; i < steps; ++i) {
+      StepSearchProgress();
+      if (Countdown() != shown.back()) shown.push_back(Countdown());
+    }
+    return shown;
+  }
+};
+
+TEST_F(SearchProgressTest, TheBoxShowsTheTitlesToSearchAndNoneFound) {
+  OpenTitles(250);
+  screen::DirectWrite("left over", 1, 1);
+  StartSearchProgress();
+  EXPECT_EQ(screen::ScreenRow(1), ScreenLine({}));
+  EXPECT_EQ(screen::ScreenRow(10), ScreenLine({{23, "╒" + Repeat("═", 28) + "╕"}}));
+  EXPECT_EQ(screen::ScreenRow(11),
+            ScreenLine({{23, "│"}, {27, "Titles to Search   250"}, {52, "│"}}));
+  EXPECT_EQ(screen::ScreenRow(12), ScreenLine({{23, "│"}, {27, "Number Found =   0"}, {52, "│"}}));
+  EXPECT_EQ(screen::ScreenRow(13), ScreenLine({{23, "╘" + Repeat("═", 28) + "╛"}}));
+  EXPECT_FALSE(screen::CursorVisible());
+
+  CountFound();
+  CountFound();
+  EXPECT_EQ(screen::ScreenRow(12), ScreenLine({{23, "│"}, {27, "Number Found =   2"}, {52, "│"}}));
+  EXPECT_EQ(SearchProgress.found, 2);
+}
+
+TEST_F(SearchProgressTest, TheCountdownMovesEveryHundredTitlesAndStopsAtZero) {
+  struct Case {
+    int titles;
+    int steps;  // more steps than titles: entries beyond the count
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {250, 250, {"250", "200", "100", "0"}},
+      {99, 99, {"99", "0"}},
+      {99, 130, {"99", "0"}},
+      {0, 3, {"0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.titles);
+    OpenTitles(c.titles);
+    StartSearchProgress();
+    EXPECT_EQ(CountdownChanges(c.steps), c.shown);
+    EXPECT_EQ(SearchProgress.examined, c.steps);
+    EXPECT_EQ(SearchProgress.remaining, 0);
+    store::CloseStore(records::TitleFile);
+    store::EraseStoreFiles(Name("roriroru"));
+  }
+}
+
+}  // namespace
+}  // namespace search
