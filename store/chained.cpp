@@ -200,11 +200,13 @@ bool RewriteChainedRecord(StoreHandle handle, RecordRef ref, const void* data, u
   std::vector<RecordRef> old_slots;
   if (!CollectChain(handle, ref, slot_length, old_slots)) return false;
   old_slots.erase(old_slots.begin());  // the first slot stays where it is
-  // The new slots are taken before the old ones are freed.
+  // The new slots are taken before the old ones are freed, and the first slot
+  // is switched over to them in one write before anything is freed: a program
+  // killed at any step leaves the old record or the new one (and at worst a
+  // few slots on neither chain), never a first slot linking freed slots.
   if (!PrepareRecord(handle, slot_length, data, length)) return false;
-  // Freeing touches only the deleted chain, never the work buffer.
-  if (!FreeSlots(handle, old_slots)) return false;
-  return WriteSlot(handle, ref, ChainBuffer().data());
+  if (!WriteSlot(handle, ref, ChainBuffer().data())) return false;
+  return FreeSlots(handle, old_slots);
 }
 
 bool DeleteChainedRecord(StoreHandle handle, RecordRef ref) {

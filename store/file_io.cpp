@@ -113,6 +113,8 @@ bool CreateFile(StoreFile& file, std::string_view name) {
   file.fd = fd;
   file.name = path;
   file.read_only = false;
+  file.defer_commits = false;
+  file.unsynced = true;
   return true;
 }
 
@@ -131,6 +133,8 @@ bool OpenFile(StoreFile& file, std::string_view name, bool read_only) {
   file.fd = fd;
   file.name = path;
   file.read_only = read_only;
+  file.defer_commits = false;
+  file.unsynced = false;
   return true;
 }
 
@@ -188,6 +192,7 @@ bool WriteAt(StoreFile& file, int64_t offset, const void* buffer, int64_t length
     }
     if (put == 0) return FailWith(code::kShortWrite, 0);
     done += put;
+    file.unsynced = true;
   }
   return true;
 }
@@ -211,12 +216,29 @@ bool DeleteFile(std::string_view name) {
   return true;
 }
 
-bool CommitFile(StoreFile& file) {
+namespace {
+
+// fdatasync is enough for a commit: it flushes the bytes and the file size,
+// which is all a store reads back; the other metadata needs no device write.
+bool FlushNow(StoreFile& file) {
   RecordFunction(file_function::kCommit);
   if (Injected(FileOp::kCommit, file.name, -1)) return false;
   if (!CheckOpen(file)) return false;
-  if (::fsync(file.fd) != 0 && errno != EINVAL) return FailHost(FileOp::kCommit, errno);
+  if (::fdatasync(file.fd) != 0 && errno != EINVAL) return FailHost(FileOp::kCommit, errno);
+  file.unsynced = false;
   return true;
+}
+
+}  // namespace
+
+bool CommitFile(StoreFile& file) {
+  if (file.defer_commits) return CheckOpen(file);
+  return FlushNow(file);
+}
+
+bool SyncFile(StoreFile& file) {
+  if (!file.unsynced) return CheckOpen(file);
+  return FlushNow(file);
 }
 
 bool TruncateFile(StoreFile& file, int64_t length) {
@@ -224,6 +246,7 @@ bool TruncateFile(StoreFile& file, int64_t length) {
   if (Injected(FileOp::kTruncate, file.name, length)) return false;
   if (!CheckOpen(file)) return false;
   if (::ftruncate(file.fd, off_t(length)) != 0) return FailHost(FileOp::kTruncate, errno);
+  file.unsynced = true;
   return true;
 }
 

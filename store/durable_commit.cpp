@@ -1,0 +1,42 @@
+// Durable commits; see durable_commit.h.
+#include "store/durable_commit.h"
+
+#include "store/engine.h"
+
+namespace store {
+
+bool OpenDurableStore(StoreHandle& handle, std::string_view name) {
+  if (!OpenStore(handle, name, false, false, true)) return false;
+  StoreBlock* store = handle;
+  store->data_file.defer_commits = true;
+  store->index_file.defer_commits = true;
+  store->diary_file.defer_commits = true;
+  return true;
+}
+
+bool CommitStore(StoreHandle handle) {
+  StoreBlock* store = BeginOperation(handle);
+  if (store == nullptr) return false;
+  if (store->read_only) return true;
+  if (!store->keep_diary) {
+    // Every page and header first, the cleared marker last: a kill before
+    // the marker is written leaves a store that is refused, never one that
+    // opens with half an index.
+    FileDescriptor& data = DataDescriptor(store);
+    if (store->update_marked || data.header_changed) {
+      if (!WriteBackStore(store, false)) return FinishOperation(store);
+      if (!WriteDataHeader(store, 0)) return FinishOperation(store);
+      data.header_changed = false;
+      store->update_marked = false;
+    }
+  }
+  // In keep-diary mode every change has written its pages and headers when it
+  // ended; only the flushes are left.  The diary goes last: once the others
+  // are on the device, a diary image of a finished change is never needed.
+  if (store->key_count > 0 && !SyncFile(store->index_file)) return FinishOperation(store);
+  if (!SyncFile(store->data_file)) return FinishOperation(store);
+  if (store->diary_file.IsOpen() && !SyncFile(store->diary_file)) return FinishOperation(store);
+  return true;
+}
+
+}  // namespace store

@@ -1,0 +1,282 @@
+// Durable commits: a store held by OpenDurableStore and committed after each
+// command, killed at any write of any command (its files copied at the moment
+// of the write), opens again without repair, passes the tree checker and
+// holds every completed command and the interrupted one either whole or not at
+// all.  A plain store is consistent and openable after CommitStore, and still
+// refused when changed after it.  A failing write fails its command only.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/chained.h"
+#include "store/durable_commit.h"
+#include "store/fault_injection.h"
+#include "store/store.h"
+#include "store/tree_check.h"
+#include "store/write_test_support.h"
+
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Fault;
+using testing::FileOp;
+using Contents = std::map<std::string, std::string>;  // key -> record bytes
+
+constexpr int32_t kSlotLength = 128;
+const KeySpec kUserKey{3, false};
+
+// One command of a user: a record stored under a key (made or rewritten) or
+// dropped (entry removed, then its slots freed), then the durable commit.
+struct Command {
+  std::string key;
+  std::optional<std::string> record;  // nullopt: drop
+};
+
+std::string RecordFor(std::mt19937& random, const std::string& key) {
+  // Lengths from one slot to several, as marks alone or with a memo.
+  const size_t length = std::uniform_int_distribution<size_t>(3, 741)(random);
+  std::string record = key;
+  while (record.size() < length) record += char('a' + random() % 26);
+  return record;
+}
+
+std::vector<Command> MakeCommands(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  std::vector<Command> commands;
+  Contents model;
+  for (int i = 0; i < count; ++i) {
+    // Enough distinct keys for splits, and drops to make merges and reuse.
+    std::string key = "K" + std::to_string(10 + random() % 85);
+    if (model.count(key) != 0 && random() % 3 == 0) {
+      commands.push_back({key, std::nullopt});
+      model.erase(key);
+    } else {
+      commands.push_back({key, RecordFor(random, key)});
+      model[key] = *commands.back().record;
+    }
+  }
+  return commands;
+}
+
+bool Apply(StoreHandle store, const Command& command) {
+  RecordRef ref = 0;
+  const bool present = FindEntry(store, 1, ref, command.key);
+  if (!present && Status().code != code::kNoSuchKey) return false;
+  if (!command.record) {
+    if (!present) return true;
+    if (!RemoveEntry(store, 1, ref, command.key)) return false;
+    if (!DeleteChainedRecord(store, ref)) return false;
+  } else if (present) {
+    if (!RewriteChainedRecord(store, ref, command.record->data(),
+                              uint16_t(command.record->size()))) {
+      return false;
+    }
+  } else {
+    if (!AddChainedRecord(store, ref, command.record->data(), uint16_t(command.record->size())) ||
+        !InsertEntry(store, 1, ref, command.key)) {
+      return false;
+    }
+  }
+  return CommitStore(store);
+}
+
+// Every record reached through the index, or nullopt when any read fails.
+std::optional<Contents> ReadAll(StoreHandle store) {
+  Contents contents;
+  if (!ResetCursor(store, 1)) return std::nullopt;
+  std::vector<char> buffer(kWholeRecordCapacity);
+  for (;;) {
+    RecordRef ref = 0;
+    std::string key;
+    if (!NextEntry(store, 1, ref, key)) {
+      if (Status().code == code::kEndOfIndex) return contents;
+      return std::nullopt;
+    }
+    uint16_t length = 0;
+    if (!ReadChainedRecordWhole(store, ref, buffer.data(), length)) return std::nullopt;
+    contents[key] = std::string(buffer.data(), length);
+  }
+}
+
+class DurableCommitTest : public write_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(CreateStore("user", kSlotLength, 1, &kUserKey));
+  }
+
+  // Copies the store's files (those present) into a fresh directory.
+  fs::path Snapshot(const std::string& name) {
+    fs::path to = dir_ / name;
+    fs::create_directories(to);
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) {
+      fs::path from = dir_ / (std::string("user") + ext);
+      if (fs::exists(from)) fs::copy_file(from, to / from.filename());
+    }
+    return to;
+  }
+
+  // Opens a copy as the program would, reads it, closes it and runs the tree
+  // checker; the contents, or a test failure.
+  std::optional<Contents> Reopen(const fs::path& copy) {
+    StoreHandle store = nullptr;
+    const std::string base = (copy / "user").string();
+    if (!OpenDurableStore(store, base)) {
+      ADD_FAILURE() << copy << ": open fails with " << Status().code;
+      return std::nullopt;
+    }
+    std::optional<Contents> contents = ReadAll(store);
+    EXPECT_TRUE(contents.has_value()) << copy << ": read fails with " << Status().code;
+    EXPECT_TRUE(CloseStore(store)) << Status().code;
+    const std::vector<std::string> problems = CheckStoreFiles(base + ".DAT", base + ".IX");
+    EXPECT_TRUE(problems.empty()) << copy << ": " << problems.front();
+    return contents;
+  }
+};
+
+TEST_F(DurableCommitTest, AKillAtAnyWriteLosesNoCompletedCommand) {
+  const std::vector<Command> commands = MakeCommands(20261220, 180);
+  std::vector<Contents> after(commands.size() + 1);  // after[i]: i commands done
+
+  struct Kill {
+    size_t command;  // the command running
+    fs::path copy;
+  };
+  std::vector<Kill> kills;
+  size_t running = 0;
+  testing::SetFaultHook([&](FileOp op, std::string_view, int64_t) {
+    if (op == FileOp::kWrite || op == FileOp::kTruncate) {
+      kills.push_back({running, Snapshot("kill" + std::to_string(kills.size()))});
+    }
+    return Fault::kNone;
+  });
+
+  StoreHandle store = nullptr;
+  ASSERT_TRUE(OpenDurableStore(store, "user")) << Status().code;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    running = i;
+    ASSERT_TRUE(Apply(store, commands[i])) << i << ": " << Status().code;
+    after[i + 1] = after[i];
+    if (commands[i].record) {
+      after[i + 1][commands[i].key] = *commands[i].record;
+    } else {
+      after[i + 1].erase(commands[i].key);
+    }
+  }
+  testing::SetFaultHook(nullptr);
+  // Between commands the data header on disk has the marker clear.
+  EXPECT_EQ(Bytes("user.DAT")[20], 0);
+  ASSERT_TRUE(CloseStore(store));
+  ASSERT_GT(kills.size(), commands.size() * 4);
+
+  for (const Kill& kill : kills) {
+    std::optional<Contents> found = Reopen(kill.copy);
+    if (!found) continue;
+    // The running command is there whole or not at all.
+    EXPECT_TRUE(*found == after[kill.command] || *found == after[kill.command + 1])
+        << kill.copy << " during command " << kill.command << ": " << found->size()
+        << " records, expected " << after[kill.command].size() << " or "
+        << after[kill.command + 1].size();
+    fs::remove_all(kill.copy);
+  }
+}
+
+TEST_F(DurableCommitTest, APlainStoreIsConsistentOnDiskAfterTheCommit) {
+  StoreHandle store = nullptr;
+  ASSERT_TRUE(OpenStore(store, "user"));
+  const std::vector<Command> commands = MakeCommands(7, 120);
+  Contents model;
+  for (const Command& command : commands) {
+    ASSERT_TRUE(Apply(store, command)) << Status().code;
+    if (command.record) {
+      model[command.key] = *command.record;
+    } else {
+      model.erase(command.key);
+    }
+  }
+  EXPECT_EQ(Bytes("user.DAT")[20], 0);
+  std::optional<Contents> found = Reopen(Snapshot("committed"));
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(*found, model);
+
+  // The next change sets the marker again: a store changed and neither
+  // committed nor closed is refused, as before.
+  ASSERT_TRUE(InsertEntry(store, 1, 1, "ZZZ"));
+  EXPECT_EQ(Bytes("user.DAT")[20], 1);
+  StoreHandle copy = nullptr;
+  EXPECT_FALSE(OpenStore(copy, (Snapshot("changed") / "user").string()));
+  EXPECT_EQ(Status().code, code::kIndexFileUnusable);
+}
+
+TEST_F(DurableCommitTest, FlushesOnlyTheFilesWrittenSinceTheLastCommit) {
+  StoreHandle store = nullptr;
+  ASSERT_TRUE(OpenDurableStore(store, "user"));
+  std::map<std::string, int> flushes;
+  testing::SetFaultHook([&](FileOp op, std::string_view name, int64_t) {
+    if (op == FileOp::kCommit) ++flushes[fs::path(std::string(name)).extension().string()];
+    return Fault::kNone;
+  });
+  ASSERT_TRUE(Apply(store, {"K10", std::string(300, 'm')}));  // three slots and an entry
+  EXPECT_EQ(flushes, (std::map<std::string, int>{{".DAT", 1}, {".DIA", 1}, {".IX", 1}}));
+  flushes.clear();
+  ASSERT_TRUE(Apply(store, {"K10", std::string(300, 'n')}));  // rewritten in place
+  EXPECT_EQ(flushes[".IX"], 0);
+  EXPECT_EQ(flushes[".DAT"], 1);
+  flushes.clear();
+  ASSERT_TRUE(CommitStore(store));
+  EXPECT_TRUE(flushes.empty());
+}
+
+// A write that fails (a full disk, a failing device) at each position of one
+// command fails that command with a store code and loses none of the earlier
+// ones; after a reopen the store holds them and passes the checker.
+TEST_F(DurableCommitTest, AFailingWriteFailsItsCommandOnly) {
+  const std::vector<Command> before = MakeCommands(11, 80);
+  const Command failing{"K50", std::string(500, 'f')};
+  for (Fault fault : {Fault::kDiskFull, Fault::kDriveNotReady}) {
+    for (int position = 0;; ++position) {
+      ASSERT_TRUE(CreateStore("user", kSlotLength, 1, &kUserKey));
+      StoreHandle store = nullptr;
+      ASSERT_TRUE(OpenDurableStore(store, "user"));
+      Contents model;
+      for (const Command& command : before) {
+        ASSERT_TRUE(Apply(store, command));
+        if (command.record) {
+          model[command.key] = *command.record;
+        } else {
+          model.erase(command.key);
+        }
+      }
+      int writes = 0;
+      testing::SetFaultHook([&](FileOp op, std::string_view, int64_t) {
+        const bool write = op == FileOp::kWrite || op == FileOp::kTruncate || op == FileOp::kCommit;
+        return write && writes++ == position ? fault : Fault::kNone;
+      });
+      const bool ok = Apply(store, failing);
+      testing::SetFaultHook(nullptr);
+      if (ok) {
+        EXPECT_GT(position, 0);
+        CloseStore(store);
+        break;  // past the last write of the command
+      }
+      EXPECT_NE(Status().code, 0);
+      CloseStore(store);
+      std::optional<Contents> found = Reopen(Snapshot("failed" + std::to_string(position)));
+      ASSERT_TRUE(found.has_value()) << "write " << position;
+      Contents with = model;
+      with[failing.key] = *failing.record;
+      EXPECT_TRUE(*found == model || *found == with) << "write " << position;
+      fs::remove_all(dir_ / ("failed" + std::to_string(position)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace store
