@@ -13,6 +13,7 @@
 
 #include "store/chained.h"
 #include "store/store.h"
+#include "tools/catalog_swap.h"
 
 namespace tools {
 namespace {
@@ -175,29 +176,28 @@ std::vector<std::string> CatalogFiles() {
 
 namespace {
 
+// Removes the work directory whatever happens, unless the swap keeps old
+// files in it.
 bool MoveIntoPlace(const fs::path& work_dir, const fs::path& output, std::string& problem) {
   std::error_code ec;
   if (!fs::exists(output, ec)) {
     fs::rename(work_dir, output, ec);
-    if (ec) problem = "cannot move the catalogue to " + output.string() + ": " + ec.message();
-    return !ec;
+    if (!ec) return true;
+    problem = "cannot move the catalogue to " + output.string() + ": " + ec.message();
+    fs::remove_all(work_dir, ec);
+    return false;
   }
   if (!fs::is_directory(output, ec)) {
     problem = output.string() + " is not a directory";
+    fs::remove_all(work_dir, ec);
     return false;
   }
+  // A stale diary of a catalogue store would be replayed onto the new files.
+  std::vector<std::string> diaries;
   for (const char* s : {kTitleStore, kActorStore, kDirectorStore, kAwardStore}) {
-    fs::remove(output / (std::string(s) + ".DIA"), ec);
+    diaries.push_back(std::string(s) + ".DIA");
   }
-  for (const std::string& file : CatalogFiles()) {
-    fs::rename(work_dir / file, output / file, ec);
-    if (ec) {
-      problem = "cannot move " + file + " into " + output.string() + ": " + ec.message();
-      return false;
-    }
-  }
-  fs::remove_all(work_dir, ec);
-  return true;
+  return SwapInCatalogFiles(work_dir, output, CatalogFiles(), diaries, problem);
 }
 
 }  // namespace
@@ -229,9 +229,11 @@ bool WriteCatalog(const BuiltCatalog& catalog, const std::string& output_dir, st
   const mode_t mask = umask(0);
   umask(mask);
   chmod(work_dir.c_str(), 0777 & ~mask);
-  const bool ok = WriteAllInto(catalog, work_dir, problem, progress) && MoveIntoPlace(work_dir, output, problem);
-  if (!ok) fs::remove_all(work_dir, ec);
-  return ok;
+  if (!WriteAllInto(catalog, work_dir, problem, progress)) {
+    fs::remove_all(work_dir, ec);
+    return false;
+  }
+  return MoveIntoPlace(work_dir, output, problem);
 }
 
 }  // namespace tools

@@ -2,7 +2,8 @@
 // "qorvactr", "qorvdir" and "oscar" and the summary file "rizaviz.bld".
 //
 // Everything is written into a fresh directory beside the output directory
-// and only then moved into place, so a failure leaves the output as it was.
+// and only then swapped in whole (catalog_swap.h), so a failure leaves the
+// output as it was.
 // Files of the output directory other than these (a user store, list files)
 // are never touched; a stale diary of a catalogue store is removed, since it
 // would otherwise be replayed onto the new files.
