@@ -1,10 +1,12 @@
 #include "shell/actions.h"
 
+#include "views/title_browse.h"
+
 namespace shell {
 
-// NOT BUILT YET: the title browse.  Wire in TitleBrowse(ask for a title first,
-// no header, lowest key empty, highest key "\xFF", index 2, no artist column).
-void FindTitle() {}
+// The whole title index (2), asking for a title first, no header text and
+// no artist column.
+void FindTitle() { views::TitleBrowse(true, "", "", "\xFF", 2, false); }
 
 // NOT BUILT YET: the cross-reference of artists.  Wire in the search's
 // ArtistCrossReference with these arguments unchanged.

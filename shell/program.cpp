@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "views/title_buffer.h"
 
 namespace shell {
 namespace {
@@ -50,6 +51,7 @@ int RunProgram() {
   // Every program-wide variable starts afresh, as in a new process.
   browser::ResetBrowserGlobals();
   ResetShellGlobals();
+  views::ResetViewGlobals();
   TerminationGuard guard;
   dialogue::RunUntilProgramEnd(&ProgramBody);
   return 0;

@@ -135,8 +135,10 @@ TEST_F(ProgramTest, AfterAnActionTheSameLineIsHighlighted) {
 
 TEST_F(ProgramTest, AfterFindTitleAWaitingEscAndWhatFollowsAreDropped) {
   {
+    // Esc at the title question ends Find Title; the Esc typed after it and
+    // every key behind that are dropped.
     ScriptedFrontEnd keys;
-    EXPECT_FALSE(Run(keys, {"F1", "Esc", "F3", "Esc", "y"}));
+    EXPECT_FALSE(Run(keys, {"F1", "Esc", "Esc", "F3", "Esc", "y"}));
     EXPECT_EQ(keys.Remaining(), 0u);
     EXPECT_TRUE(ShowsMainMenu(keys));
     EXPECT_EQ(HighlightedMenuRow(keys), 7);
@@ -145,7 +147,7 @@ TEST_F(ProgramTest, AfterFindTitleAWaitingEscAndWhatFollowsAreDropped) {
   {
     // Another key first: it alone is dropped.
     ScriptedFrontEnd keys;
-    EXPECT_TRUE(Run(keys, {"F1", "x", "Esc", "y"}));
+    EXPECT_TRUE(Run(keys, {"F1", "Esc", "x", "Esc", "y"}));
   }
   {
     // Other actions drop nothing.

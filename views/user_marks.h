@@ -1,4 +1,8 @@
 // Writing a title's user record back after a mark or its memo changed.
+//
+// Every write of the user store made by a command of the title views is in
+// this file (user_marks.cpp), one function a command, so that what must
+// follow each command's writes is added in one place.
 #pragma once
 
 #include "records/catalogue_records.h"
@@ -13,5 +17,28 @@ namespace views {
 // it is rewritten with UserRecordLength.  The success flag of the last store
 // operation.
 bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord& user);
+
+// The marks the title browse sets and clears.
+enum class UserMark { kCheck, kX, kHash };
+
+// Sets the mark on the title's user record: the record found is rewritten
+// with the length it was read with; without one a new record (17 bytes) is
+// added and indexed ("Key Not Added" and a line end when the index entry
+// cannot be inserted).  A record that is indexed but cannot be read is left
+// alone.
+void SetUserMark(const records::TitleRecord& title, UserMark mark);
+
+// Clears the mark on the title's user record through StoreOrDropUserRecord;
+// a title without a (readable) user record is left alone.
+void ClearUserMark(const records::TitleRecord& title, UserMark mark);
+
+// Empties the memo of the title's user record through StoreOrDropUserRecord;
+// a title without a (readable) user record is left alone.
+void ClearUserMemo(const records::TitleRecord& title);
+
+// Stores a record after its memo was edited, whatever it carries: rewritten
+// at user_ref when it existed, else added and indexed by its TitleKey
+// ("Key Not Added" and a line end when the entry cannot be inserted).
+void StoreEditedMemo(bool existed, store::RecordRef user_ref, const records::UserRecord& user);
 
 }  // namespace views

@@ -1,0 +1,132 @@
+#include "views/user_marks.h"
+
+#include <string>
+#include <string_view>
+
+#include "records/open_stores.h"
+#include "screen/screen.h"
+#include "store/chained.h"
+
+namespace views {
+namespace {
+
+using records::UserFile;
+constexpr int kUserKey = 1;
+
+// Byte offsets of the marks in a stored user record.
+size_t MarkOffset(UserMark mark) {
+  switch (mark) {
+    case UserMark::kCheck:
+      return 8;
+    case UserMark::kX:
+      return 9;
+    case UserMark::kHash:
+      return 10;
+  }
+  return 8;
+}
+
+void SetMarkField(records::UserRecord& user, UserMark mark, bool on) {
+  switch (mark) {
+    case UserMark::kCheck:
+      user.CheckMark = on;
+      break;
+    case UserMark::kX:
+      user.XMark = on;
+      break;
+    case UserMark::kHash:
+      user.HashMark = on;
+      break;
+  }
+}
+
+// The stored bytes of the title's user record and its reference; false when
+// the title has none or it cannot be read.
+bool ReadUserBytes(const records::TitleRecord& title, store::RecordRef& ref, std::string& bytes) {
+  static std::string buffer(store::kWholeRecordCapacity, '\0');
+  store::RecordRef found = 0;
+  if (!store::FindEntry(UserFile, kUserKey, found, title.TitleKey)) return false;
+  uint16_t length = 0;
+  if (!store::ReadChainedRecordWhole(UserFile, found, buffer.data(), length)) return false;
+  ref = found;
+  bytes.assign(buffer.data(), length);
+  return true;
+}
+
+// Adds the record and its index entry.
+void AddUserRecord(const records::UserRecord& user) {
+  const std::string bytes = records::EncodeUserRecord(user);
+  store::RecordRef ref = 0;
+  if (!store::AddChainedRecord(UserFile, ref, bytes.data(), static_cast<uint16_t>(bytes.size()))) {
+    return;
+  }
+  if (!store::InsertEntry(UserFile, kUserKey, ref, user.TitleKey)) screen::WriteLn("Key Not Added");
+}
+
+}  // namespace
+
+bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord& user) {
+  if (records::CarriesNothing(user)) {
+    if (!store::RemoveEntry(UserFile, kUserKey, user_ref, user.TitleKey)) return false;
+    if (!store::DeleteChainedRecord(UserFile, user_ref)) {
+      screen::WriteLn("Error deleting Record");
+      return false;
+    }
+    return true;
+  }
+  const std::string bytes = records::EncodeUserRecord(user);
+  return store::RewriteChainedRecord(UserFile, user_ref, bytes.data(),
+                                     records::UserRecordLength(user));
+}
+
+void SetUserMark(const records::TitleRecord& title, UserMark mark) {
+  store::RecordRef ref = 0;
+  std::string bytes;
+  if (ReadUserBytes(title, ref, bytes)) {
+    // The record keeps its stored length and every other byte.  One too
+    // short to hold its marks is written out whole instead.
+    const size_t at = MarkOffset(mark);
+    if (bytes.size() < records::kUserRecordFixed) {
+      records::UserRecord user = records::DecodeUserRecord(bytes);
+      SetMarkField(user, mark, true);
+      bytes = records::EncodeUserRecord(user);
+    } else {
+      bytes[at] = 1;
+    }
+    store::RewriteChainedRecord(UserFile, ref, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    return;
+  }
+  if (store::StatusClass() > 1) return;  // indexed but unreadable: left alone
+  records::UserRecord user = records::NewUserRecord(title);
+  SetMarkField(user, mark, true);
+  AddUserRecord(user);
+}
+
+void ClearUserMark(const records::TitleRecord& title, UserMark mark) {
+  store::RecordRef ref = 0;
+  std::string bytes;
+  if (!ReadUserBytes(title, ref, bytes)) return;
+  records::UserRecord user = records::DecodeUserRecord(bytes);
+  SetMarkField(user, mark, false);
+  StoreOrDropUserRecord(ref, user);
+}
+
+void ClearUserMemo(const records::TitleRecord& title) {
+  store::RecordRef ref = 0;
+  std::string bytes;
+  if (!ReadUserBytes(title, ref, bytes)) return;
+  records::UserRecord user = records::DecodeUserRecord(bytes);
+  records::SetMemo(user, std::string_view(&records::kEndOfText, 1));
+  StoreOrDropUserRecord(ref, user);
+}
+
+void StoreEditedMemo(bool existed, store::RecordRef user_ref, const records::UserRecord& user) {
+  if (!existed) {
+    AddUserRecord(user);
+    return;
+  }
+  const std::string bytes = records::EncodeUserRecord(user);
+  store::RewriteChainedRecord(UserFile, user_ref, bytes.data(), records::UserRecordLength(user));
+}
+
+}  // namespace views
