@@ -8,7 +8,7 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <tuple>
+#include <utility>
 
 #include "records/catalogue_codes.h"
 #include "records/catalogue_records.h"
@@ -331,12 +331,17 @@ bool ParseCatalogSource(const std::string& titles_csv, const std::string& awards
   if (!awards.Load(awards_csv, error)) return false;
   std::set<uint16_t> ids;
   for (const auto& [id, line] : lines_by_id) ids.insert(id);
-  std::set<std::tuple<uint16_t, uint8_t, std::string>> seen;
+  // A film wins each award once: a second row, even with another name or
+  // year, would list the award twice in the film's award box.
+  std::map<std::pair<uint16_t, uint8_t>, int> award_lines;
   for (size_t row = 0; row < awards.RowCount(); ++row) {
     AwardSource award;
     if (!ParseAwardRow(awards, row, ids, award, error)) return false;
-    if (!seen.emplace(award.id, award.award_bit, award.name).second) {
-      return awards.Fail(error, award.line, "award", "the same award is given twice");
+    const auto [first, added] = award_lines.emplace(std::make_pair(award.id, award.award_bit), award.line);
+    if (!added) {
+      return awards.Fail(error, award.line, "award",
+                         std::string(AwardName(award.award_bit)) + " is given to title " + std::to_string(award.id) +
+                             " twice (first on line " + std::to_string(first->second) + ")");
     }
     source.awards.push_back(std::move(award));
   }

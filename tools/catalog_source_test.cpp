@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,13 @@ TEST(CatalogSourceTest, BadAwardsAreNamedByLineAndField) {
       {kAwardHeader + "9,1980,Best Picture,\n", "awards.csv:2: id: no title has the id 9"},
       {kAwardHeader + "1,1850,Best Picture,\n", "awards.csv:2: year: \"1850\" is not a year 1901..2099"},
       {kAwardHeader + "1,1980,Best Actress,Sigourney Weaver\n1,1980,Best Actress,Sigourney Weaver\n",
-       "awards.csv:3: award: the same award is given twice"},
+       "awards.csv:3: award: Best Actress is given to title 1 twice (first on line 2)"},
+      // One award of one film under two spellings, or in another year, is still one award.
+      {kAwardHeader + "1,1980,Best Actress,Sigourney Weaver\n1,1980,Best Director,Ridley Scott\n"
+                      "1,1980,best actress,S. Weaver\n",
+       "awards.csv:4: award: Best Actress is given to title 1 twice (first on line 2)"},
+      {kAwardHeader + "1,1979,Best Picture,\n1,1980,Best Picture,\n",
+       "awards.csv:3: award: Best Picture is given to title 1 twice (first on line 2)"},
       {kAwardHeader + "1,1980,Best Actress,Sigourney \xE2\x82\xAC\n",
        "awards.csv:2: name: character \"\xE2\x82\xAC\" has no code page 437 form"},
       {"id,year,award\n", "awards.csv:1: name: column missing from the header row"},
@@ -119,20 +126,27 @@ TEST(CatalogSourceTest, BadAwardsAreNamedByLineAndField) {
 
 TEST(CatalogSourceTest, AwardTextsFitTheAwardBox) {
   const std::string titles = kHeader + Row().Text();
-  // Each year brings a heading line and an award line.
-  const auto awards = [](int years) {
+  // All seven awards, each in its own year: a heading line and an award line
+  // each, 14 lines, plus one line per wrap of the five winners' names.
+  const char* const kAwards[] = {"Best Picture",       "Best Actor",    "Best Actress", "Supporting Actor",
+                                 "Supporting Actress", "Best Director", "Foreign Film"};
+  const std::string wraps_once = "A Name That Is Long Enough To Wrap Once";
+  const std::string wraps_twice = "A Name That Is Long Enough To Wrap Once And Then Again Further On";
+  const auto awards = [&](const std::vector<std::string>& names) {
     std::string text = kAwardHeader;
-    for (int y = 0; y < years; ++y) {
-      text += "1," + std::to_string(1970 + y) + ",Best Actor,Actor " + std::to_string(y) + "\n";
+    size_t named = 0;
+    for (size_t a = 0; a < std::size(kAwards); ++a) {
+      const std::string award = kAwards[a];
+      const bool has_name = award != "Best Picture" && award != "Foreign Film";
+      text += "1," + std::to_string(1970 + a) + "," + award + "," + (has_name ? names[named++] : "") + "\n";
     }
     return text;
   };
-  EXPECT_EQ(ErrorOf(titles, awards(9)), "");  // 18 lines
-  EXPECT_EQ(ErrorOf(titles, awards(10)),
-            "awards.csv:11: the award box of title 1 would have 20 lines, at most 19 leave room for the memo beside it");
-  // A name that wraps adds its continuation lines.
-  EXPECT_EQ(ErrorOf(titles, awards(9) + "1,1978,Best Actor,A Name That Is Long Enough To Wrap Once\n"),
-            "awards.csv:11: the award box of title 1 would have 20 lines, at most 19 leave room for the memo beside it");
+  const std::vector<std::string> short_names(5, "Actor");
+  EXPECT_EQ(ErrorOf(titles, awards(short_names)), "");  // 14 lines
+  EXPECT_EQ(ErrorOf(titles, awards(std::vector<std::string>(5, wraps_once))), "");  // 19 lines
+  EXPECT_EQ(ErrorOf(titles, awards({wraps_once, wraps_once, wraps_twice, wraps_once, wraps_once})),
+            "awards.csv:8: the award box of title 1 would have 20 lines, at most 19 leave room for the memo beside it");
   // 700 characters of award text at most.
   std::string wordy = kAwardHeader;
   for (const char* award : {"Best Actor", "Best Actress", "Supporting Actor", "Supporting Actress", "Best Director"}) {
