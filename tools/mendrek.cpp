@@ -1,0 +1,214 @@
+// mendrek; see mendrek.h.
+#include "tools/mendrek.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "store/store.h"
+#include "store/tree_check.h"
+#include "tools/user_rebuild.h"
+
+#ifndef QORV_VERSION
+#define QORV_VERSION "unknown"
+#endif
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCatalogueStores[] = {"roriroru", "qorvactr", "qorvdir", "oscar"};
+constexpr const char* kMarkerProblem = "update marker set";
+constexpr const char* kWorkDirectory = "mendrek-new";
+
+bool Exists(const std::string& file) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(file, ec));
+}
+
+std::vector<std::string> Check(const std::string& store_name) {
+  return store::CheckStoreFiles(store_name + ".DAT", store_name + ".IX");
+}
+
+// Writes the marker byte 0 into the data header and flushes it.
+bool ClearMarker(const std::string& data_file) {
+  const int fd = ::open(data_file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const char zero = 0;
+  const bool ok = ::pwrite(fd, &zero, 1, 20) == 1 && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+void Report(std::ostream& out, const std::string& store_name, const std::vector<std::string>& problems) {
+  for (const std::string& problem : problems) out << "  " << store_name << ": " << problem << "\n";
+}
+
+// True when the store is usable afterwards.
+bool MendCatalogueStore(std::ostream& out, const std::string& name) {
+  if (!Exists(name + ".DAT")) {
+    out << name << ": missing; compile the catalogue again with qorv-catalog\n";
+    return false;
+  }
+  std::vector<std::string> problems = Check(name);
+  if (problems.empty()) {
+    out << name << ": clean\n";
+    return true;
+  }
+  if (problems.size() == 1 && problems.front() == kMarkerProblem) {
+    if (!ClearMarker(name + ".DAT")) {
+      out << name << ": update marker left set, and it cannot be cleared: " << std::strerror(errno) << "\n";
+      return false;
+    }
+    out << name << ": update marker left set by an interrupted run; its index checks clean, marker cleared\n";
+    return true;
+  }
+  out << name << ": damaged:\n";
+  Report(out, name, problems);
+  out << name << ": compile the catalogue again with qorv-catalog\n";
+  return false;
+}
+
+// A diary left by an interrupted change is replayed by opening the store.
+void UndoInterruptedChange(std::ostream& out) {
+  std::error_code ec;
+  if (!Exists("user.DIA") || fs::file_size("user.DIA", ec) <= 1) return;
+  store::StoreHandle handle = nullptr;
+  if (store::OpenStore(handle, "user")) {
+    store::CloseStore(handle);
+    out << "user: an interrupted change was undone from its diary\n";
+  }
+}
+
+std::string BackupDirectory() {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::string name = std::string("user-backup-") + stamp;
+  for (int n = 2; Exists(name); ++n) name = std::string("user-backup-") + stamp + "-" + std::to_string(n);
+  return name;
+}
+
+// Reports the kept records whose title is not in the title store.
+void ReportUnknownTitles(std::ostream& out, const Salvage& salvage, bool titles_usable) {
+  if (!titles_usable) {
+    out << "user: the title store is not usable, so the records' titles were not looked up\n";
+    return;
+  }
+  store::StoreHandle titles = nullptr;
+  if (!store::OpenStore(titles, "roriroru", true)) {
+    out << "user: the title store does not open (code " << store::Status().code
+        << "), so the records' titles were not looked up\n";
+    return;
+  }
+  for (const SalvagedRecord& record : salvage.kept) {
+    store::RecordRef ref = 0;
+    if (!store::FindEntry(titles, 1, ref, record.title_key)) {
+      out << "user: slot " << record.slot << ": TitleKey \"" << PrintableKey(record.title_key)
+          << "\" is not in the title store (kept)\n";
+    }
+  }
+  store::CloseStore(titles);
+}
+
+bool MendUserStore(std::ostream& out, bool titles_usable) {
+  if (!Exists("user.DAT")) {
+    out << "user: no user store (qorv makes a new one at its next start)\n";
+    return true;
+  }
+  UndoInterruptedChange(out);
+  std::vector<std::string> problems = Check("user");
+  if (problems.empty()) {
+    out << "user: clean\n";
+    return true;
+  }
+  out << "user: needs a rebuild:\n";
+  Report(out, "user", problems);
+
+  Salvage salvage;
+  std::string problem;
+  if (!SalvageUserRecords("user.DAT", salvage, problem)) {
+    out << "user: cannot rebuild: " << problem << "\n";
+    return false;
+  }
+  for (const std::string& note : salvage.notes) out << "user: " << note << "\n";
+  ReportUnknownTitles(out, salvage, titles_usable);
+  if (!WriteRebuiltStore(salvage, kWorkDirectory, problem)) {
+    std::error_code ec;
+    fs::remove_all(kWorkDirectory, ec);
+    out << "user: cannot rebuild: " << problem << "; the old store is left as it was\n";
+    return false;
+  }
+  const std::string backup = BackupDirectory();
+  if (!SwapInRebuiltStore(kWorkDirectory, backup, problem)) {
+    out << "user: cannot rebuild: " << problem << "\n";
+    return false;
+  }
+  out << "user: rebuilt with " << salvage.kept.size() << " record"
+      << (salvage.kept.size() == 1 ? "" : "s") << "; the old files are kept in " << backup << "/\n";
+  return true;
+}
+
+}  // namespace
+
+MendrekAction ParseMendrekCommandLine(int argc, const char* const* argv, std::string& directory) {
+  directory.clear();
+  if (argc <= 1) return MendrekAction::kRun;
+  if (argc > 2) return MendrekAction::kUsageError;
+  const std::string_view arg = argv[1];
+  if (arg == "--help") return MendrekAction::kHelp;
+  if (arg == "--version") return MendrekAction::kVersion;
+  if (arg.empty() || arg.front() == '-') return MendrekAction::kUsageError;
+  directory = arg;
+  return MendrekAction::kRun;
+}
+
+std::string MendrekHelpText() {
+  return "Usage: mendrek [DIRECTORY | --help | --version]\n"
+         "Checks and repairs the Video Qorv stores in DIRECTORY (default: the current\n"
+         "directory; an installed qorv keeps them in $XDG_DATA_HOME/qorv, by default\n"
+         "~/.local/share/qorv).\n"
+         "Every store is checked.  The user store (marks and memos) is rebuilt from its\n"
+         "data file when its index is damaged or it was left open by an interrupted\n"
+         "run; the old files are kept in a user-backup-* directory.  A catalogue store\n"
+         "left marked by an interrupted run is released when its index checks clean;\n"
+         "a damaged catalogue is compiled again with qorv-catalog.\n"
+         "Exit status 0 when every store is usable afterwards, 1 otherwise.\n"
+         "  --help     show this text and exit\n"
+         "  --version  show the version and exit\n";
+}
+
+std::string MendrekVersionText() { return std::string("mendrek ") + QORV_VERSION + "\n"; }
+
+std::string MendrekUsageText() { return "usage: mendrek [DIRECTORY | --help | --version]\n"; }
+
+int RunMendrek(std::ostream& out) {
+  const bool started_here = !store::EngineStarted();
+  if (started_here) store::StartStoreEngine(false, 15000, 0);
+  if (!store::EngineStarted()) {
+    out << "mendrek: the store engine does not start (code " << store::Status().code << ")\n";
+    return 1;
+  }
+  bool usable = true;
+  bool titles_usable = true;
+  for (const char* name : kCatalogueStores) {
+    const bool ok = MendCatalogueStore(out, name);
+    if (std::string_view(name) == "roriroru") titles_usable = ok;
+    usable = ok && usable;
+  }
+  usable = MendUserStore(out, titles_usable) && usable;
+  if (started_here) store::StopStoreEngine();
+  out << (usable ? "All stores are usable.\n" : "Not every store is usable; see above.\n");
+  return usable ? 0 : 1;
+}
+
+}  // namespace tools

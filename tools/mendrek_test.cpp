@@ -1,0 +1,324 @@
+// mendrek on a compiled catalogue with a user store damaged in each way it
+// mends (marker left set, also by a killed run whose header is older than its
+// slots; index zeroed, cut short or missing; a broken record chain; two
+// records of one title; a record of a title not in the catalogue), on a
+// catalogue store with a stale marker and on a damaged one, and its command
+// line.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/catalogue_records.h"
+#include "store/chained.h"
+#include "store/store.h"
+#include "store/tree_check.h"
+#include "tools/catalog_build.h"
+#include "tools/catalog_source.h"
+#include "tools/catalog_writer.h"
+#include "tools/mendrek.h"
+#include "tools/user_rebuild.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+using Records = std::map<std::string, std::string>;  // TitleKey -> record bytes
+
+std::string Load(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Save(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void Poke(const fs::path& path, size_t at, char value) {
+  std::string bytes = Load(path);
+  bytes.at(at) = value;
+  Save(path, bytes);
+}
+
+std::string UserRecordBytes(const std::string& key, const std::string& memo) {
+  records::UserRecord user;
+  user.TitleKey = key;
+  user.CheckMark = true;
+  records::SetMemo(user, memo + std::string(1, records::kEndOfText));
+  return records::EncodeUserRecord(user);
+}
+
+class MendrekTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qorv_mendrek_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    CatalogSource source;
+    SourceError error;
+    ASSERT_TRUE(ReadCatalogSource(std::string(QORV_SOURCE_DIR) + "/tools/testdata/small", source, error));
+    BuiltCatalog built;
+    ASSERT_TRUE(BuildCatalog(source, built, error));
+    std::string problem;
+    ASSERT_TRUE(WriteCatalog(built, dir_.string(), problem)) << problem;
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    StartStoreEngine();
+    store::StoreHandle titles = nullptr;
+    ASSERT_TRUE(store::OpenStore(titles, "roriroru"));
+    store::RecordRef ref = 0;
+    std::string key;
+    while (store::NextEntry(titles, 1, ref, key)) title_keys_.push_back(key);
+    store::CloseStore(titles);
+    ASSERT_GE(title_keys_.size(), 4u);
+    ASSERT_TRUE(store::CreateStore("user", 128, 1, &kUserKey));
+  }
+  void TearDown() override {
+    if (store::EngineStarted()) {
+      store::CloseEveryStore();
+      store::ReleaseChainBuffer();
+      store::StopStoreEngine();
+    }
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  static void StartStoreEngine() {
+    if (!store::EngineStarted()) store::StartStoreEngine(false, 15000, 0);
+  }
+
+  // Adds records (a memo of `memo_length` characters each, several slots)
+  // through the engine; with close false the store is left as a killed
+  // program leaves it (marker set, header not rewritten).
+  Records AddRecords(size_t count, size_t memo_length, bool close = true) {
+    store::StoreHandle user = nullptr;
+    EXPECT_TRUE(store::OpenStore(user, "user"));
+    EXPECT_TRUE(store::AllocateChainBuffer(user));
+    Records added;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string& key = title_keys_[i];
+      const std::string bytes = UserRecordBytes(key, std::string(memo_length, char('a' + i)));
+      store::RecordRef ref = 0;
+      EXPECT_TRUE(store::AddChainedRecord(user, ref, bytes.data(), uint16_t(bytes.size())));
+      EXPECT_TRUE(store::InsertEntry(user, 1, ref, key));
+      added[key] = bytes;
+    }
+    if (close) {
+      EXPECT_TRUE(store::CloseStore(user));
+    } else {
+      for (const char* file : {"user.DAT", "user.IX"}) fs::copy_file(file, std::string("killed-") + file);
+      store::CloseStore(user);
+      for (const char* file : {"user.DAT", "user.IX"}) fs::rename(std::string("killed-") + file, file);
+    }
+    return added;
+  }
+
+  // Runs mendrek as its command would (the engine not started).
+  int Mend() {
+    if (store::EngineStarted()) {
+      store::CloseEveryStore();
+      store::ReleaseChainBuffer();
+      store::StopStoreEngine();
+    }
+    std::ostringstream out;
+    const int status = RunMendrek(out);
+    output_ = out.str();
+    StartStoreEngine();
+    return status;
+  }
+
+  // The user store as the program opens it; empty and a test failure when it
+  // does not open or does not check clean.
+  Records UserRecords() {
+    EXPECT_TRUE(store::CheckStoreFiles("user.DAT", "user.IX").empty());
+    store::StoreHandle user = nullptr;
+    Records found;
+    if (!store::OpenStore(user, "user")) {
+      ADD_FAILURE() << "user store does not open: " << store::Status().code;
+      return found;
+    }
+    EXPECT_TRUE(store::AllocateChainBuffer(user));
+    store::RecordRef ref = 0;
+    std::string key;
+    std::vector<char> buffer(store::kWholeRecordCapacity);
+    while (store::NextEntry(user, 1, ref, key)) {
+      uint16_t length = 0;
+      EXPECT_TRUE(store::ReadChainedRecordWhole(user, ref, buffer.data(), length));
+      found[key] = std::string(buffer.data(), length);
+    }
+    store::CloseStore(user);
+    return found;
+  }
+
+  bool Says(const std::string& text) const { return output_.find(text) != std::string::npos; }
+
+  fs::path BackupDirectory() const {
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename().string().rfind("user-backup-", 0) == 0) return entry.path();
+    }
+    return {};
+  }
+
+  const store::KeySpec kUserKey{3, false};
+  fs::path dir_, old_dir_;
+  std::vector<std::string> title_keys_;
+  std::string output_;
+};
+
+TEST_F(MendrekTest, CleanStoresAreLeftAlone) {
+  const Records added = AddRecords(3, 10);
+  const std::string data = Load("user.DAT");
+  EXPECT_EQ(Mend(), 0) << output_;
+  EXPECT_TRUE(Says("roriroru: clean") && Says("user: clean") && Says("All stores are usable.")) << output_;
+  EXPECT_EQ(Load("user.DAT"), data);
+  EXPECT_TRUE(BackupDirectory().empty());
+}
+
+TEST_F(MendrekTest, RebuildsAUserStoreDamagedInEachWay) {
+  struct Case {
+    const char* name;
+    void (*damage)();
+    const char* finding;
+  };
+  const std::vector<Case> cases = {
+      {"marker left set", [] { Poke("user.DAT", 20, 1); }, "update marker set"},
+      {"index zeroed", [] { Save("user.IX", std::string(Load("user.IX").size(), '\0')); }, "index 1"},
+      {"index cut short", [] { Save("user.IX", Load("user.IX").substr(0, 100)); }, "index 1"},
+      {"index missing", [] { fs::remove("user.IX"); }, "user.IX"},
+      {"index page bit-flipped", [] { Poke("user.IX", 1 * 750 + 0, 7); }, "page 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store::CreateStore("user", 128, 1, &kUserKey));
+    const Records added = AddRecords(4, 300);
+    c.damage();
+    const std::string old_data = Load("user.DAT");
+    EXPECT_EQ(Mend(), 0) << output_;
+    EXPECT_TRUE(Says("user: needs a rebuild") && Says(c.finding)) << output_;
+    EXPECT_TRUE(Says("user: rebuilt with 4 records")) << output_;
+    EXPECT_EQ(UserRecords(), added);
+    const fs::path backup = BackupDirectory();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(Load(backup / "user.DAT"), old_data);
+    EXPECT_FALSE(fs::exists("mendrek-new"));
+    fs::remove_all(backup);
+  }
+}
+
+TEST_F(MendrekTest, RebuildsTheStoreOfAKilledRunFromItsSlots) {
+  // The data header on disk still says no slots are used.
+  const Records added = AddRecords(3, 200, /*close=*/false);
+  ASSERT_EQ(Load("user.DAT")[20], 1);
+  EXPECT_EQ(Mend(), 0) << output_;
+  EXPECT_EQ(UserRecords(), added);
+}
+
+TEST_F(MendrekTest, KeepsIntactRecordsAndReportsTheRest) {
+  Records added = AddRecords(3, 300);
+  // A second record of the first title, in a higher slot and not indexed.
+  store::StoreHandle user = nullptr;
+  ASSERT_TRUE(store::OpenStore(user, "user"));
+  ASSERT_TRUE(store::AllocateChainBuffer(user));
+  store::RecordRef first_ref = 0;
+  ASSERT_TRUE(store::FindEntry(user, 1, first_ref, title_keys_[0]));
+  const std::string second = UserRecordBytes(title_keys_[0], "the later one");
+  store::RecordRef second_ref = 0;
+  ASSERT_TRUE(store::AddChainedRecord(user, second_ref, second.data(), uint16_t(second.size())));
+  // A record of a title the catalogue does not hold.
+  const std::string stranger = UserRecordBytes("~~", "no such title");
+  store::RecordRef stranger_ref = 0;
+  ASSERT_TRUE(store::AddChainedRecord(user, stranger_ref, stranger.data(), uint16_t(stranger.size())));
+  ASSERT_TRUE(store::InsertEntry(user, 1, stranger_ref, "~~"));
+  ASSERT_TRUE(store::CloseStore(user));
+  // The second title's chain is broken: its first slot links past the file.
+  store::RecordRef broken = 0;
+  ASSERT_TRUE(store::OpenStore(user, "user"));
+  ASSERT_TRUE(store::FindEntry(user, 1, broken, title_keys_[1]));
+  store::CloseStore(user);
+  std::string data = Load("user.DAT");
+  data.replace(size_t(broken) * 128 + 124, 4, std::string("\x40\x40\x40\x00", 4));
+  data[20] = 1;
+  Save("user.DAT", data);
+
+  EXPECT_EQ(Mend(), 0) << output_;
+  EXPECT_TRUE(Says("slot " + std::to_string(broken) + " dropped: its chain names slot")) << output_;
+  EXPECT_TRUE(Says("TitleKey \"" + PrintableKey(title_keys_[0]) + "\" in slots " + std::to_string(first_ref) +
+                   " and " + std::to_string(second_ref) +
+                   ": slot " + std::to_string(second_ref) + " kept"))
+      << output_;
+  EXPECT_TRUE(Says("TitleKey \"~~\" is not in the title store (kept)")) << output_;
+  added.erase(title_keys_[1]);
+  added[title_keys_[0]] = second;
+  added["~~"] = stranger;
+  EXPECT_EQ(UserRecords(), added);
+}
+
+TEST_F(MendrekTest, ClearsAStaleCatalogueMarkerAndSendsADamagedCatalogueToTheCompiler) {
+  Poke("roriroru.DAT", 20, 1);
+  store::StoreHandle titles = nullptr;
+  EXPECT_FALSE(store::OpenStore(titles, "roriroru"));
+  EXPECT_EQ(Mend(), 0) << output_;
+  EXPECT_TRUE(Says("roriroru: update marker left set by an interrupted run; its index checks clean, marker cleared"))
+      << output_;
+  EXPECT_TRUE(store::OpenStore(titles, "roriroru")) << store::Status().code;
+  store::CloseStore(titles);
+
+  // A damaged index is beyond repair here, marker or not.
+  Save("qorvdir.IX", Load("qorvdir.IX").substr(0, 40));
+  Poke("qorvdir.DAT", 20, 1);
+  EXPECT_EQ(Mend(), 1) << output_;
+  EXPECT_TRUE(Says("qorvdir: damaged:") && Says("qorvdir: compile the catalogue again with qorv-catalog"))
+      << output_;
+  EXPECT_TRUE(Says("Not every store is usable")) << output_;
+  EXPECT_EQ(Load("qorvdir.DAT")[20], 1);
+}
+
+struct RunResult {
+  int exit_code;
+  std::string output;
+};
+
+RunResult RunMendrekProgram(const std::string& arguments) {
+  const std::string command = std::string(QORV_BINARY_DIR) + "/tools/mendrek " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  RunResult result{-1, ""};
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST_F(MendrekTest, CommandLine) {
+  const RunResult help = RunMendrekProgram("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.output.rfind("Usage: mendrek", 0), 0u) << help.output;
+  const RunResult version = RunMendrekProgram("--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output.rfind("mendrek ", 0), 0u) << version.output;
+  for (const char* bad : {"--frobnicate", "a b"}) {
+    const RunResult r = RunMendrekProgram(bad);
+    EXPECT_EQ(r.exit_code, 2) << bad;
+    EXPECT_EQ(r.output, "usage: mendrek [DIRECTORY | --help | --version]\n");
+  }
+  EXPECT_EQ(RunMendrekProgram("/nonexistent/qorv").exit_code, 1);
+
+  Poke("user.DAT", 20, 1);
+  const RunResult run = RunMendrekProgram(dir_.string());
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("user: rebuilt with 0 records"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace tools

@@ -1,0 +1,225 @@
+// Rebuilding the user store; see user_rebuild.h.
+#include "tools/user_rebuild.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "records/catalogue_records.h"
+#include "store/chained.h"
+#include "store/tree_check.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kUserSlotLength = 128;
+constexpr int32_t kMaxSlotLength = 65536;
+constexpr uintmax_t kMaxDataFileBytes = uintmax_t(1) << 30;
+constexpr uint8_t kUserKeyLength = 3;
+
+uint16_t U16(const std::string& bytes, size_t at) {
+  return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
+}
+int32_t I32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(bytes[at + size_t(i)]);
+  return int32_t(v);
+}
+
+// The record starting at slot first, or a reason why it is not one.
+bool ReadRecord(const std::string& file, int32_t length, int32_t slots, int32_t first,
+                std::string& record, std::string& reason) {
+  std::set<int32_t> seen;
+  int32_t slot = first;
+  bool continuation = false;
+  while (slot != 0) {
+    if (slot < 1 || slot > slots) {
+      reason = "its chain names slot " + std::to_string(slot) + ", past the file";
+      return false;
+    }
+    if (!seen.insert(slot).second) {
+      reason = "its chain runs in a loop";
+      return false;
+    }
+    const size_t at = size_t(slot) * size_t(length);
+    const uint32_t area = uint32_t(length) - 6 - (continuation ? 1 : 0);
+    const uint16_t count = U16(file, at + size_t(length) - 6);
+    if (count > area || (continuation && (file[at] != 1 || count == 0))) {
+      reason = "slot " + std::to_string(slot) + " of its chain is not a part of a record";
+      return false;
+    }
+    record.append(file, at + (continuation ? 1 : 0), count);
+    if (record.size() > records::kUserRecordMax) {
+      reason = "its chain holds more than a user record";
+      return false;
+    }
+    slot = I32(file, at + size_t(length) - 4);
+    continuation = true;
+  }
+  if (record.size() < records::kUserRecordFixed) {
+    reason = "it is shorter than a user record";
+    return false;
+  }
+  const uint8_t key_length = uint8_t(record[4]);
+  if (key_length < 1 || key_length > 3) {
+    reason = "its TitleKey has length " + std::to_string(key_length);
+    return false;
+  }
+  if (records::kUserRecordFixed + U16(record, 14) != record.size()) {
+    reason = "its memo length does not agree with its chain";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PrintableKey(const std::string& key) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char c : key) {
+    if (c >= 32 && c <= 126 && c != '\\') {
+      text += char(c);
+    } else {
+      text += "\\x";
+      text += kHex[c >> 4];
+      text += kHex[c & 15];
+    }
+  }
+  return text;
+}
+
+bool SalvageUserRecords(const std::string& data_file, Salvage& salvage, std::string& problem) {
+  salvage = Salvage{};
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(data_file, ec);
+  if (ec || size > kMaxDataFileBytes) {
+    problem = "cannot read " + data_file + (ec ? ": " + ec.message() : ": too large");
+    return false;
+  }
+  std::ifstream in(data_file, std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    problem = "cannot read " + data_file;
+    return false;
+  }
+  int32_t length = file.size() >= 16 ? I32(file, 12) : 0;
+  if (length < store::kMinRecordLength || length > kMaxSlotLength) {
+    salvage.notes.push_back("the header's record length " + std::to_string(length) +
+                            " is damaged; " + std::to_string(kUserSlotLength) + " assumed");
+    length = kUserSlotLength;
+  }
+  salvage.record_length = length;
+  // The slots present in the file, whatever the header says: the header of a
+  // store that was not closed may be older than its slots.
+  const int32_t slots = int32_t(std::min<uintmax_t>(file.size() / size_t(length), INT32_MAX)) - 1;
+
+  std::map<std::string, SalvagedRecord> by_key;
+  for (int32_t slot = 1; slot <= slots; ++slot) {
+    const size_t at = size_t(slot) * size_t(length);
+    if (file.compare(at, 4, std::string(4, '\0')) != 0) continue;  // free or a continuation
+    SalvagedRecord record;
+    record.slot = slot;
+    std::string reason;
+    if (!ReadRecord(file, length, slots, slot, record.bytes, reason)) {
+      salvage.notes.push_back("slot " + std::to_string(slot) + " dropped: " + reason);
+      continue;
+    }
+    record.title_key = records::DecodeUserRecord(record.bytes).TitleKey;
+    auto [it, fresh] = by_key.try_emplace(record.title_key, record);
+    if (!fresh) {
+      // Slots are visited in ascending order: the later one is the higher.
+      salvage.notes.push_back("TitleKey \"" + PrintableKey(record.title_key) + "\" in slots " +
+                              std::to_string(it->second.slot) + " and " + std::to_string(slot) +
+                              ": slot " + std::to_string(slot) + " kept");
+      it->second = record;
+    }
+  }
+  for (auto& [key, record] : by_key) salvage.kept.push_back(std::move(record));
+  std::sort(salvage.kept.begin(), salvage.kept.end(),
+            [](const SalvagedRecord& a, const SalvagedRecord& b) { return a.slot < b.slot; });
+  return true;
+}
+
+bool WriteRebuiltStore(const Salvage& salvage, const std::string& work_dir, std::string& problem) {
+  std::error_code ec;
+  fs::remove_all(work_dir, ec);
+  if (!fs::create_directory(work_dir, ec)) {
+    problem = "cannot make " + work_dir + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  const std::string name = work_dir + "/user";
+  const store::KeySpec key{kUserKeyLength, false};
+  const auto failed = [&](const std::string& what) {
+    problem = what + " failed with code " + std::to_string(store::Status().code);
+    return false;
+  };
+  if (!store::CreateStore(name, salvage.record_length, 1, &key)) return failed("creating the new store");
+  store::StoreHandle handle = nullptr;
+  if (!store::OpenStore(handle, name)) return failed("opening the new store");
+  if (!store::AllocateChainBuffer(handle)) {
+    store::CloseStore(handle);
+    return failed("making the record buffer");
+  }
+  bool ok = true;
+  for (const SalvagedRecord& record : salvage.kept) {
+    store::RecordRef ref = 0;
+    ok = store::AddChainedRecord(handle, ref, record.bytes.data(), uint16_t(record.bytes.size())) &&
+         store::InsertEntry(handle, 1, ref, record.title_key);
+    if (!ok) {
+      failed("writing the record of slot " + std::to_string(record.slot));
+      break;
+    }
+  }
+  store::ReleaseChainBuffer();
+  if (!store::CloseStore(handle) && ok) return failed("closing the new store");
+  if (!ok) return false;
+  const std::vector<std::string> problems = store::CheckStoreFiles(name + ".DAT", name + ".IX");
+  if (!problems.empty()) {
+    problem = "the new store does not check clean: " + problems.front();
+    return false;
+  }
+  return true;
+}
+
+bool SwapInRebuiltStore(const std::string& work_dir, const std::string& backup_dir,
+                        std::string& problem) {
+  std::error_code ec;
+  if (!fs::create_directory(backup_dir, ec)) {
+    problem = "cannot make " + backup_dir + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  std::vector<std::string> moved_aside;
+  for (const char* file : {"user.DAT", "user.IX", "user.DIA"}) {
+    if (!fs::exists(fs::symlink_status(file, ec))) continue;
+    fs::rename(file, fs::path(backup_dir) / file, ec);
+    if (ec) {
+      problem = std::string("cannot move ") + file + " into " + backup_dir + ": " + ec.message();
+      for (const std::string& back : moved_aside) fs::rename(fs::path(backup_dir) / back, back, ec);
+      return false;
+    }
+    moved_aside.push_back(file);
+  }
+  std::vector<std::string> placed;
+  for (const char* file : {"user.DAT", "user.IX"}) {
+    fs::rename(fs::path(work_dir) / file, file, ec);
+    if (ec) {
+      problem = std::string("cannot move the new ") + file + " in: " + ec.message() +
+                "; the old store is put back";
+      for (const std::string& back : placed) fs::rename(back, fs::path(work_dir) / back, ec);
+      for (const std::string& back : moved_aside) fs::rename(fs::path(backup_dir) / back, back, ec);
+      return false;
+    }
+    placed.push_back(file);
+  }
+  fs::remove_all(work_dir, ec);
+  return true;
+}
+
+}  // namespace tools

@@ -1,0 +1,53 @@
+// Rebuilding the user store from its data file alone, for a store whose index
+// is damaged or whose update marker was left set by an interrupted run.
+//
+// The data file is read directly (every count, length and link checked): a
+// slot whose first four bytes are zero starts a user record (a freed slot
+// holds its chain link there, never 0; a continuation slot starts with 1).
+// Each such record whose chain is intact (links in the file, continuation
+// markers, counts within their slots, no loop, a length that agrees with its
+// MemoLength and a TitleKey of 1..3 characters) is kept; of several records
+// with one TitleKey the one in the highest slot is kept.  The kept records are
+// written into a fresh store, which then replaces the old one: the old files
+// are moved into a backup directory first and put back if the new ones cannot
+// be moved in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/store.h"
+
+namespace tools {
+
+struct SalvagedRecord {
+  store::RecordRef slot = 0;
+  std::string title_key;
+  std::string bytes;  // the whole user record
+};
+
+struct Salvage {
+  std::vector<SalvagedRecord> kept;       // in slot order
+  std::vector<std::string> notes;         // dropped slots, duplicates resolved
+  int32_t record_length = 0;              // the slot size used
+};
+
+// A TitleKey as a printable text: characters outside 32..126 as \xNN.
+std::string PrintableKey(const std::string& key);
+
+// Reads the records of a user data file; false with problem set when the file
+// cannot be read at all.
+bool SalvageUserRecords(const std::string& data_file, Salvage& salvage, std::string& problem);
+
+// Writes the kept records into a new store "<work_dir>/user" (work_dir is
+// made; relative to the current directory) and checks its files.
+bool WriteRebuiltStore(const Salvage& salvage, const std::string& work_dir, std::string& problem);
+
+// Moves the old user.* files of the current directory into backup_dir and the
+// rebuilt ones from work_dir in their place; everything put back on failure.
+bool SwapInRebuiltStore(const std::string& work_dir, const std::string& backup_dir,
+                        std::string& problem);
+
+}  // namespace tools
