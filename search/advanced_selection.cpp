@@ -1,0 +1,166 @@
+#include "search/advanced_selection.h"
+
+#include <string>
+#include <vector>
+
+#include "dialogue/helpers.h"
+#include "dialogue/line_input.h"
+#include "dialogue/pick_menu.h"
+#include "records/catalogue_records.h"
+#include "records/open_stores.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "search/result_index.h"
+#include "search/selection_menus.h"
+#include "search/two_digit_year.h"
+#include "store/chained.h"
+#include "views/title_buffer.h"
+
+namespace search {
+
+namespace {
+
+constexpr size_t kTMarkOffset = 11;  // in a stored user record
+
+// A year prompt answered: an empty text (the caller decides what it means)
+// or a number.  A wrong text leaves "    Try Again " and asks again in place.
+bool AskYear(int prompt_column, std::string_view prompt, bool with_hint, uint8_t& year) {
+  for (;;) {
+    screen::GotoXY(prompt_column, 10);
+    screen::Write(prompt);
+    if (with_hint) {
+      screen::GotoXY(24, 11);
+      screen::Write("[Enter for All]");
+      screen::GotoXY(52, 10);
+    }
+    std::string text;
+    dialogue::LineInput(text, 2);
+    if (text.empty()) return false;
+    if (ReadTwoDigitYear(text, year)) return true;
+  }
+}
+
+// A menu with its ALL line: ALL gives kAnyValue, item i the code of item i.
+template <typename CodeOfItem>
+uint8_t AskCriterion(const dialogue::MenuItemTable& items, size_t item_count, CodeOfItem code_of) {
+  const uint8_t line = dialogue::PickMenu(items, false, 1, true);
+  if (line == 1) return kAnyValue;
+  if (line >= 2 && line - 2u < item_count) return code_of(static_cast<uint8_t>(line - 2));
+  return kEscaped;
+}
+
+// The criteria and their count; false when the user gave up or gave fewer
+// than two criteria that are not ALL (after the box that says so).
+bool AskCriteria(SelectionCriteria& criteria) {
+  int count = 0;
+  if (AskYear(20, "Beginning Year (Last 2 Digits)? ", true, criteria.beginning_year)) {
+    screen::ClrScr();
+    ++count;
+    if (AskYear(20, "Ending Year (Last 2 Digits?) ", false, criteria.ending_year)) {
+      ++count;
+    } else {
+      criteria.ending_year = criteria.beginning_year;
+    }
+  } else {
+    criteria.beginning_year = criteria.ending_year = kAnyValue;
+  }
+
+  dialogue::HideCursor();
+  criteria.mpaa = AskCriterion(MpaaMenuItems(), kMpaaMenuLines, [](uint8_t i) { return i; });
+  if (criteria.mpaa < kEscaped) ++count;
+  criteria.critics = kEscaped;
+  if (criteria.mpaa != kEscaped) {
+    criteria.critics = AskCriterion(CriticsMenuItems(), kCriticsCodeOfLine.size(),
+                                    [](uint8_t i) { return kCriticsCodeOfLine[i]; });
+    if (criteria.critics < kEscaped) ++count;
+  }
+  criteria.category = kEscaped;
+  if (criteria.critics != kEscaped) {
+    criteria.category = AskCriterion(CategoryMenuItems(), kCategoryMenuLines, [](uint8_t i) { return i; });
+    if (criteria.category < kEscaped) ++count;
+  }
+  if (criteria.category == kEscaped) return false;
+
+  screen::Window(1, 1, 80, 25);
+  screen::ClrScr();
+  dialogue::HideCursor();
+  screen::FrameBox(22, 10, 56, 14);
+  if (count < 2) {
+    screen::DirectWrite("Must Select at Least Two Criteria", 11, 23);
+    screen::DirectWrite("Other Than All", 12, 31);
+    screen::DirectWrite("Press Any Key to Continue", 13, 27);
+    // The key stays waiting for the main menu.
+    dialogue::WaitKeyOrIdle();
+    return false;
+  }
+  return true;
+}
+
+bool Accepts(uint8_t criterion, uint8_t value) { return criterion == kAnyValue || criterion == value; }
+
+}  // namespace
+
+bool MeetsCriteria(const SelectionCriteria& criteria, const SummaryEntry& entry) {
+  const bool year_ok = criteria.beginning_year == kAnyValue ||
+                       (criteria.beginning_year <= entry.Year && entry.Year <= criteria.ending_year);
+  return year_ok && Accepts(criteria.mpaa, entry.MpaaCode) &&
+         Accepts(criteria.critics, entry.CriticsCode) && Accepts(criteria.category, entry.CategoryCode);
+}
+
+void MarkTitleT(store::RecordRef title_ref) {
+  static std::vector<char> bytes(store::kWholeRecordCapacity);
+  uint16_t length = 0;
+  // A title that cannot be read gives no key: nothing is marked for it.
+  if (!store::ReadChainedRecordWhole(records::TitleFile, title_ref, bytes.data(), length)) return;
+  views::TitleBuffer = records::DecodeTitleRecord(std::string_view(bytes.data(), length));
+  const std::string key = views::TitleBuffer.TitleKey;
+
+  store::RecordRef user_ref = 0;
+  if (store::FindEntry(records::UserFile, 1, user_ref, key)) {
+    // Only the mark's byte changes; the record keeps its length.
+    if (!store::ReadChainedRecordWhole(records::UserFile, user_ref, bytes.data(), length) ||
+        length <= kTMarkOffset) {
+      return;
+    }
+    bytes[kTMarkOffset] = 1;
+    store::RewriteChainedRecord(records::UserFile, user_ref, bytes.data(), length);
+    return;
+  }
+  records::UserRecord user = records::NewUserRecord(views::TitleBuffer);
+  user.TMark = true;
+  const std::string stored = records::EncodeUserRecord(user);
+  store::RecordRef new_ref = 0;
+  if (!store::AddChainedRecord(records::UserFile, new_ref, stored.data(),
+                               static_cast<uint16_t>(stored.size()))) {
+    return;
+  }
+  if (!store::InsertEntry(records::UserFile, 1, new_ref, key)) screen::WriteLn("Key Not Added");
+}
+
+bool AdvancedSelection() {
+  SelectionCriteria criteria;
+  if (!AskCriteria(criteria)) return false;
+
+  screen::Window(1, 1, 80, 25);
+  screen::ClrScr();
+  screen::FrameBox(22, 10, 56, 13);
+  dialogue::ShowCursor();
+  screen::DirectWrite("Mark Titles with \"T\"? (Y/N)", 11, 26);
+  screen::GotoXY(53, 11);
+  const bool mark = screen::UpCase(screen::KeyChar(screen::ReadKeyCode())) == 'Y';
+  dialogue::HideCursor();
+
+  CreateResultIndex();
+  screen::GotoXY(23, 11);
+  screen::Write("Searching...                  ");
+  screen::GotoXY(23, 12);
+  ScanSummaryFile([] { screen::Write("*"); }, [&](const SummaryEntry& entry) {
+    if (!MeetsCriteria(criteria, entry)) return;
+    store::InsertEntry(ResultFile, 3, entry.TitleRef, "");
+    if (mark) MarkTitleT(entry.TitleRef);
+  });
+  AttachResultIndex();
+  return true;
+}
+
+}  // namespace search

@@ -1,0 +1,80 @@
+// The summary file "rizaviz.bld": ten bytes per title, so that a selection by
+// a title's codes never reads a title record.
+//
+// Layout (no header): whole blocks of 9,800 bytes, each of 980 entries of
+// 10 bytes; a tail shorter than a block is ignored.  One entry:
+//   0 TitleKey length (2) | 1..2 TitleKey | 3 award flag (non-zero: the title
+//   has an award record) | 4 CriticsCode | 5 MpaaCode | 6 CategoryCode |
+//   7 Year | 8..9 the title's RecordRef, unsigned 16 bits, low byte first
+// Entries that fill the last block are examined like every other one; the
+// catalogue compiler gives them codes no selection accepts.
+//
+// The file comes with the catalogue and is untrusted: a length byte above 2
+// is cut to 2, and a pass skips an entry whose RecordRef is 0 (no title).
+// It is only read, so it is opened read-only: a catalogue installed
+// read-only still selects.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "store/file_io.h"
+#include "store/store.h"
+
+namespace search {
+
+inline constexpr const char* kSummaryFileName = "rizaviz.bld";
+inline constexpr size_t kSummaryEntrySize = 10;
+inline constexpr size_t kSummaryEntriesPerBlock = 980;
+inline constexpr size_t kSummaryBlockSize = kSummaryEntrySize * kSummaryEntriesPerBlock;
+
+struct SummaryEntry {
+  std::string TitleKey;  // at most 2 characters; empty in the filling entries
+  uint8_t AwardFlag = 0;
+  uint8_t CriticsCode = 0;
+  uint8_t MpaaCode = 0;
+  uint8_t CategoryCode = 0;
+  uint8_t Year = 0;
+  store::RecordRef TitleRef = 0;  // 0..65535
+};
+
+// Decodes entry `index` (0..979) of a block.
+SummaryEntry SummaryEntryAt(const std::array<uint8_t, kSummaryBlockSize>& block, size_t index);
+
+// The summary file opened for one pass, read a block at a time.  A file that
+// is missing or cannot be opened counts as one of no blocks.
+class SummaryFile {
+ public:
+  SummaryFile() = default;
+  ~SummaryFile() { Close(); }
+  SummaryFile(const SummaryFile&) = delete;
+  SummaryFile& operator=(const SummaryFile&) = delete;
+
+  // Opens kSummaryFileName of the current directory, read-only.
+  void Open();
+  // Whole blocks in the file (0 when it is not open).
+  int32_t BlockCount() const { return block_count_; }
+  // Reads block `block` (0-based) into the buffer; false (and the block
+  // count cut to `block`) when the read fails, so that a pass ends there.
+  bool ReadBlock(int32_t block);
+  const std::array<uint8_t, kSummaryBlockSize>& Block() const { return block_; }
+  SummaryEntry Entry(size_t index) const { return SummaryEntryAt(block_, index); }
+  void Close();
+
+ private:
+  store::StoreFile file_;
+  int32_t block_count_ = 0;
+  std::array<uint8_t, kSummaryBlockSize> block_{};
+};
+
+// One pass over the summary file of the current directory: before_block()
+// before each block is read (the progress star of a selection; may be
+// empty), then visit() for each of its entries that names a title.  A file
+// that is missing, cannot be opened or read gives no blocks (or ends the pass
+// at the block that failed).
+void ScanSummaryFile(const std::function<void()>& before_block,
+                     const std::function<void(const SummaryEntry&)>& visit);
+
+}  // namespace search
