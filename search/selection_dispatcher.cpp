@@ -1,7 +1,10 @@
 #include "search/selection_dispatcher.h"
 
 #include "screen/screen.h"
+#include "search/advanced_selection.h"
+#include "search/marker_utilities.h"
 #include "search/result_index.h"
+#include "search/selections.h"
 
 namespace search {
 
@@ -15,16 +18,22 @@ void SelectionDispatcher() {
     case mode::kWordSearch:
       break;
     case mode::kMpaaRating:
+      result_to_show = SelectByMpaaRating();
       break;
     case mode::kCriticsRating:
+      result_to_show = SelectByCriticsRating();
       break;
     case mode::kMarkerUtilities:
+      result_to_show = MarkerUtilities();
       break;
     case mode::kCategory:
+      result_to_show = SelectByCategory();
       break;
     case mode::kAwardWinners:
+      result_to_show = SelectAwardWinners();
       break;
     case mode::kAdvancedSelection:
+      result_to_show = AdvancedSelection();
       break;
     default:  // no selection has this number
       break;
