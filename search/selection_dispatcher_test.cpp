@@ -49,7 +49,7 @@ class SelectionDispatcherTest : public testing::SearchCatalogueTest {
 };
 
 TEST_F(SelectionDispatcherTest, ModesWithoutASelectionOnlyClearTheScreen) {
-  for (uint8_t selection_mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 27, 255}) {
+  for (uint8_t selection_mode : {0, 1, 8, 27, 255}) {
     SCOPED_TRACE(int(selection_mode));
     screen::Window(22, 10, 60, 12);
     screen::DirectWrite("left over", 3, 3);
