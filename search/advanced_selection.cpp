@@ -6,6 +6,7 @@
 #include "dialogue/helpers.h"
 #include "dialogue/line_input.h"
 #include "dialogue/pick_menu.h"
+#include "records/catalogue_links.h"
 #include "records/catalogue_records.h"
 #include "records/open_stores.h"
 #include "screen/keyboard.h"
@@ -111,8 +112,7 @@ void MarkTitleT(store::RecordRef title_ref) {
   static std::vector<char> bytes(store::kWholeRecordCapacity);
   uint16_t length = 0;
   // A title that cannot be read gives no key: nothing is marked for it.
-  if (!store::ReadChainedRecordWhole(records::TitleFile, title_ref, bytes.data(), length)) return;
-  views::TitleBuffer = records::DecodeTitleRecord(std::string_view(bytes.data(), length));
+  if (!records::ReadTitleRecord(records::TitleFile, title_ref, views::TitleBuffer)) return;
   const std::string key = views::TitleBuffer.TitleKey;
 
   store::RecordRef user_ref = 0;

@@ -5,6 +5,7 @@
 
 #include "dialogue/helpers.h"
 #include "dialogue/pick_menu.h"
+#include "records/catalogue_links.h"
 #include "records/open_stores.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -29,13 +30,7 @@ constexpr uint16_t kUserReadCapacity = 24;
 
 // Reads the title of the entry into TitleBuffer for its list line.
 bool ReadTitleForLine(const SummaryEntry& entry) {
-  static std::vector<char> bytes(store::kWholeRecordCapacity);
-  uint16_t length = 0;
-  if (!store::ReadChainedRecordWhole(records::TitleFile, entry.TitleRef, bytes.data(), length)) {
-    return false;
-  }
-  views::TitleBuffer = records::DecodeTitleRecord(std::string_view(bytes.data(), length));
-  return true;
+  return records::ReadTitleRecord(records::TitleFile, entry.TitleRef, views::TitleBuffer);
 }
 
 // The user record of the entry's title, as far as capacity reaches.

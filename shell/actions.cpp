@@ -1,5 +1,6 @@
 #include "shell/actions.h"
 
+#include "search/selection_dispatcher.h"
 #include "views/title_browse.h"
 
 namespace shell {
@@ -12,7 +13,6 @@ void FindTitle() { views::TitleBrowse(true, "", "", "\xFF", 2, false); }
 // ArtistCrossReference with these arguments unchanged.
 void ArtistCrossReference(store::StoreHandle, bool, bool, bool) {}
 
-// NOT BUILT YET: the selection dispatcher, which reads SelectionMode.
-void RunSelectionDispatcher() {}
+void RunSelectionDispatcher() { search::SelectionDispatcher(); }
 
 }  // namespace shell

@@ -117,15 +117,19 @@ TEST_F(ProgramTest, AfterAnActionTheSameLineIsHighlighted) {
     const char* key;
     int line;
     uint8_t selection_mode;  // 0: the action is no selection
+    std::vector<std::string> leave;  // the keys that end the action at once
   };
   const Case cases[] = {
-      {"F2", 2, 0}, {"F3", 3, 0},  {"F4", 4, 0},    {"F5", 5, 0},    {"F6", 6, 1},
-      {"F7", 7, 2}, {"F8", 8, 3},  {"F9", 9, 5},    {"F10", 10, 7},  {"ShF1", 11, 6},
-      {"ShF2", 12, 4},
+      {"F2", 2, 0, {}},    {"F3", 3, 0, {}},         {"F4", 4, 0, {}},       {"F5", 5, 0, {}},
+      {"F6", 6, 1, {}},    {"F7", 7, 2, {"Esc"}},    {"F8", 8, 3, {"Esc"}},  {"F9", 9, 5, {"Esc"}},
+      {"F10", 10, 7, {"Enter", "Esc"}},  // no year, then Esc at the first menu
+      {"ShF1", 11, 6, {"Esc"}},          {"ShF2", 12, 4, {"Esc"}},
   };
   for (const Case& c : cases) {
     ScriptedFrontEnd keys;
-    EXPECT_FALSE(Run(keys, {c.key}));
+    std::vector<std::string> script = {c.key};
+    script.insert(script.end(), c.leave.begin(), c.leave.end());
+    EXPECT_FALSE(Run(keys, script));
     EXPECT_TRUE(ShowsMainMenu(keys)) << c.key;
     EXPECT_EQ(HighlightedMenuRow(keys), 6 + c.line) << c.key;
     EXPECT_EQ(MainSelection, c.line) << c.key;

@@ -1,0 +1,202 @@
+#include "search/advanced_selection.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "screen/testing/screen_lines.h"
+#include "search/testing/selection_catalogue.h"
+
+namespace search {
+namespace {
+
+using screen::testing::ScreenLine;
+using testing::ReadCounter;
+using namespace testing::title;
+
+class AdvancedSelectionTest : public testing::SelectionCatalogueTest {
+ protected:
+  // The script of the criteria: beginning and ending year texts ("" for
+  // Enter alone), then the three menu keys; then the answer to the T question.
+  static std::vector<std::string> Script(const std::string& beginning, const std::string& ending,
+                                         const std::string& mpaa, const std::string& critics,
+                                         const std::string& category, const std::string& mark = "n") {
+    std::vector<std::string> script;
+    if (!beginning.empty()) script.push_back(beginning);
+    script.push_back("Enter");
+    if (!beginning.empty()) {
+      if (!ending.empty()) script.push_back(ending);
+      script.push_back("Enter");
+    }
+    for (const std::string& key : {mpaa, critics, category, mark}) {
+      if (!key.empty()) script.push_back(key);
+    }
+    return script;
+  }
+  std::vector<store::RecordRef> WithT() const {
+    std::vector<store::RecordRef> refs;
+    for (store::RecordRef ref = 1; ref <= testing::kSelectionTitleCount; ++ref) {
+      const auto user = User(ref);
+      if (user && user->first.TMark) refs.push_back(ref);
+    }
+    return refs;
+  }
+};
+
+// The criteria count: one for a beginning year, one more for an ending
+// year, one for each menu line other than ALL; fewer than two is refused.
+TEST_F(AdvancedSelectionTest, CriteriaAndTheirCount) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> script;
+    bool refused;
+    std::vector<store::RecordRef> refs;
+  };
+  const Case cases[] = {
+      {"nothing but ALL", Script("", "", "F1", "F1", "F1", ""), true, {}},
+      {"a beginning year alone", Script("48", "", "F1", "F1", "F1", ""), true, {}},
+      {"one menu line alone", Script("", "", "F1", "F1", "F5", ""), true, {}},
+      {"a year and a category", Script("48", "", "F1", "F1", "F6"), false, {kAlpha}},  // 48 only
+      {"a year range", Script("30", "48", "F1", "F1", "F1"), false, {kAlpha, kDelta, kEcho}},
+      {"a range the wrong way round", Script("48", "30", "F1", "F1", "F1"), false, {}},
+      {"$A to 10", Script("$A", "10", "F1", "F1", "F1"), false, {kCharlie}},
+      {"DUD and a category", Script("", "", "F1", "F9", "F4"), false, {kBravo}},  // critics line 9
+      {"MPAA and critics", Script("", "", "F3", "F2", "F1"), false, {kAlpha}},      // PG, ****
+      {"three menus", Script("", "", "F7", "F5", "F6"), false, {kEcho}},  // X, **½, DRAMA
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::browse_calls.clear();
+    const bool ended = Run(mode::kAdvancedSelection, c.script);
+    if (c.refused) {
+      // The box waits for a key and leaves it for the main menu.
+      EXPECT_FALSE(ended);
+      EXPECT_EQ(Keys().Line(11), ScreenLine({{22, "│"}, {23, "Must Select at Least Two Criteria"}, {56, "│"}}));
+      EXPECT_EQ(Keys().Line(12), ScreenLine({{22, "│"}, {31, "Other Than All"}, {56, "│"}}));
+      EXPECT_EQ(Keys().Line(13), ScreenLine({{22, "│"}, {27, "Press Any Key to Continue"}, {56, "│"}}));
+      EXPECT_TRUE(testing::browse_calls.empty());
+    } else {
+      EXPECT_TRUE(ended);
+      EXPECT_EQ(Shown().Refs(), c.refs);
+      EXPECT_EQ(Shown().header, "  Number Found = " + std::to_string(c.refs.size()));
+      EXPECT_FALSE(Showed("Must Select"));
+    }
+    EXPECT_FALSE(TempExists());
+  }
+}
+
+TEST_F(AdvancedSelectionTest, ThePromptsAndTheirAnswers) {
+  // A wrong year leaves "    Try Again " and asks again in place.
+  ASSERT_FALSE(Run(mode::kAdvancedSelection, {"q", "Enter"}));
+  EXPECT_EQ(Keys().Line(10), ScreenLine({{20, "Beginning Year (Last 2 Digits)? "}, {53, "    Try Again "}}));
+  EXPECT_EQ(Keys().Line(11), ScreenLine({{24, "[Enter for All]"}}));
+  EXPECT_EQ(Keys().CursorColumn(), 52);
+
+  // A year typed: the screen is cleared for the ending year.
+  ASSERT_FALSE(Run(mode::kAdvancedSelection, {"48", "Enter"}));
+  EXPECT_EQ(Keys().Line(10), ScreenLine({{20, "Ending Year (Last 2 Digits?) "}}));
+  EXPECT_EQ(Keys().Line(11), ScreenLine({}));
+
+  // The menus come with their ALL line.
+  ASSERT_FALSE(Run(mode::kAdvancedSelection, {"Enter"}));
+  EXPECT_TRUE(Showed("F1) ALL        "));
+  EXPECT_TRUE(Showed("F7) X Rating   "));
+  ASSERT_FALSE(Run(mode::kAdvancedSelection, {"Enter", "F1"}));
+  EXPECT_TRUE(Showed("F9) DUD  "));
+  ASSERT_FALSE(Run(mode::kAdvancedSelection, {"Enter", "F1", "F1"}));
+  EXPECT_TRUE(Showed("ShF2) WESTERN                  "));
+
+  // The question of the T marks.
+  ASSERT_FALSE(Run(mode::kAdvancedSelection, Script("30", "48", "F1", "F1", "F1", "")));
+  EXPECT_EQ(Keys().Line(11), ScreenLine({{22, "│"}, {26, "Mark Titles with \"T\"? (Y/N)"}, {56, "│"}}));
+  EXPECT_EQ(Keys().CursorColumn(), 53);
+  EXPECT_TRUE(Keys().CursorVisible());
+  EXPECT_FALSE(TempExists());
+}
+
+TEST_F(AdvancedSelectionTest, EscInAnyMenuEndsWithoutAResultOrTheCountBox) {
+  for (const std::vector<std::string>& script :
+       {std::vector<std::string>{"Enter", "Esc"}, {"30", "Enter", "48", "Enter", "F1", "Esc"},
+        {"30", "Enter", "48", "Enter", "F1", "F1", "Esc"}}) {
+    testing::browse_calls.clear();
+    ASSERT_TRUE(Run(mode::kAdvancedSelection, script));
+    EXPECT_TRUE(testing::browse_calls.empty());
+    EXPECT_FALSE(Showed("Must Select"));
+    EXPECT_FALSE(TempExists());
+  }
+}
+
+TEST_F(AdvancedSelectionTest, MarkingSetsTOnEveryTitleFoundAndTheMarkerUtilitiesListThem) {
+  SetUser(kDelta, {.hash = true, .memo = "kept"});
+  const uint16_t delta_length = User(kDelta)->second;
+  SetUser(kFoxtrot, {.t = true});
+
+  ASSERT_TRUE(Run(mode::kAdvancedSelection, Script("30", "48", "F1", "F1", "F1", "y")));
+  EXPECT_EQ(Shown().Refs(), (std::vector<store::RecordRef>{kAlpha, kDelta, kEcho}));
+  // The search box after the question.
+  EXPECT_EQ(Shown().rows[11], ScreenLine({{22, "│"}, {23, "Searching...                  "}, {56, "│"}}));
+  EXPECT_EQ(Shown().rows[12], ScreenLine({{22, "│"}, {23, "*"}, {56, "│"}}));
+
+  EXPECT_EQ(WithT(), (std::vector<store::RecordRef>{kAlpha, kDelta, kEcho, kFoxtrot}));
+  // A title without a user record gets one of 17 bytes, found by its key.
+  for (const store::RecordRef ref : {kAlpha, kEcho}) {
+    const auto user = User(ref);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->second, 17);
+    EXPECT_EQ(user->first.TitleKey, Title(ref).TitleKey);
+    EXPECT_FALSE(user->first.CheckMark || user->first.XMark || user->first.HashMark || user->first.SMark);
+    EXPECT_EQ(user->first.MemoLength, 1);
+  }
+  // One that had a record keeps the rest of it and its length.
+  EXPECT_EQ(User(kDelta)->second, delta_length);
+  EXPECT_TRUE(User(kDelta)->first.HashMark);
+  EXPECT_EQ(User(kDelta)->first.MemoText, std::string("kept") + records::kEndOfText);
+
+  // Answering anything but Y marks nothing more.
+  ASSERT_TRUE(Run(mode::kAdvancedSelection, Script("5", "10", "F1", "F1", "F1", "Esc")));
+  EXPECT_EQ(WithT().size(), 4u);
+
+  testing::browse_calls.clear();
+  ASSERT_TRUE(Run(mode::kMarkerUtilities, {"F4", "y"}));
+  EXPECT_EQ(Shown().Refs(), (std::vector<store::RecordRef>{kAlpha, kDelta, kEcho, kFoxtrot}));
+  EXPECT_EQ(FileText("Marker4.lst"),
+            "ALPHA '48\r\nDELTA '48\r\nECHO '30\r\n" + testing::kFoxtrot + " '\r\n");
+
+  // And the reset of "T" takes the marks off again, dropping the new records.
+  ASSERT_TRUE(Run(mode::kMarkerUtilities, {"F9", "n"}));
+  EXPECT_TRUE(WithT().empty());
+  EXPECT_FALSE(User(kAlpha));
+  EXPECT_TRUE(User(kDelta));
+  EXPECT_FALSE(TempExists());
+}
+
+// Without marking, the scan reads the summary file and nothing else: the
+// store reads are those of the same selection over a summary file of no
+// blocks.  Marking reads titles and user records, for the titles found only.
+TEST_F(AdvancedSelectionTest, TheScanReadsOnlyTheSummaryFile) {
+  const std::vector<uint8_t> summary = store::testing::ReadWholeFile(catalogue_.File("rizaviz.bld"));
+  ReadCounter counter;
+  testing::active_counter = &counter;
+  const std::vector<std::string> script = Script("30", "48", "F1", "F1", "F1", "n");
+
+  store::testing::WriteWholeFile(catalogue_.File("rizaviz.bld"), {});
+  counter.Start();
+  ASSERT_TRUE(Run(mode::kAdvancedSelection, script));
+  counter.Stop();
+  std::map<std::string, int> baseline = counter.StoreReads();
+
+  store::testing::WriteWholeFile(catalogue_.File("rizaviz.bld"), summary);
+  counter.Start();
+  ASSERT_TRUE(Run(mode::kAdvancedSelection, script));
+  counter.Stop();
+  EXPECT_EQ(counter.reads["rizaviz.bld"], 1);
+  std::map<std::string, int> reads = counter.StoreReads();
+  std::erase_if(reads, [](const auto& r) { return r.second == 0; });
+  std::erase_if(baseline, [](const auto& r) { return r.second == 0; });
+  EXPECT_EQ(reads, baseline);
+  EXPECT_EQ(reads.count("user.DAT") + reads.count("user.IX"), 0u);
+}
+
+}  // namespace
+}  // namespace search
