@@ -124,8 +124,9 @@ DecodedKey Incomplete() { return {DecodedKey::kIncomplete, 0, 0}; }
 // Longest escape sequence looked at; anything longer is not a key.
 constexpr size_t kMaxSequence = 32;
 
-// input starts with ESC [.
-DecodedKey DecodeCsi(std::string_view input, TerminalFamily family) {
+// input starts with ESC [.  extra: modifiers the key was sent with besides
+// those the sequence names (Alt, for an escape sequence after an Esc).
+DecodedKey DecodeCsi(std::string_view input, TerminalFamily family, int extra) {
   if (input.size() < 3) return Incomplete();
   if (input[2] == '[') {  // Linux console F1..F5
     if (input.size() < 4) return Incomplete();
@@ -159,24 +160,25 @@ DecodedKey DecodeCsi(std::string_view input, TerminalFamily family) {
   const size_t length = i + 1;
   const char final = input[i];
   if (private_marker) return Ignored(length);
-  const int modifiers = count >= 2 && params[1] >= 1 ? params[1] - 1 : 0;
+  const int modifiers = (count >= 2 && params[1] >= 1 ? params[1] - 1 : 0) | extra;
 
-  if (final == 'Z') return Key(length, kKeyShiftTab);
+  if (final == 'Z') return modifiers & kAlt ? Ignored(length) : Key(length, kKeyShiftTab);
   if (const PcKey* key = LetterKey(final)) return Key(length, WithModifiers(*key, modifiers));
 
-  int extra = 0;  // rxvt marks modifiers by the final byte
+  // rxvt marks modifiers by the final byte
   if (final == '$') extra = kShift;
   else if (final == '^') extra = kCtrl;
   else if (final == '@') extra = kCtrl | kShift;
-  else if (final != '~') return Ignored(length);
+  else if (final == '~') extra = 0;
+  else return Ignored(length);
   bool shifted = false;
   const PcKey* key = NumberKey(params[0], family, &shifted);
   if (key == nullptr) return Ignored(length);
   return Key(length, WithModifiers(*key, modifiers | extra | (shifted ? kShift : 0)));
 }
 
-// input starts with ESC O.
-DecodedKey DecodeSs3(std::string_view input) {
+// input starts with ESC O; extra as for DecodeCsi.
+DecodedKey DecodeSs3(std::string_view input, int extra) {
   size_t i = 2;
   int modifiers = 0;
   while (i < input.size() && input[i] >= '0' && input[i] <= '9') {
@@ -184,11 +186,53 @@ DecodedKey DecodeSs3(std::string_view input) {
     if (++i > 4) return Ignored(i);
   }
   if (i >= input.size()) return Incomplete();
-  modifiers = modifiers >= 1 ? modifiers - 1 : 0;
+  modifiers = (modifiers >= 1 ? modifiers - 1 : 0) | extra;
   const char final = input[i];
   if (const PcKey* key = LetterKey(final)) return Key(i + 1, WithModifiers(*key, modifiers));
-  if (std::optional<KeyCode> key = KeypadKey(final)) return Key(i + 1, *key);
+  if (std::optional<KeyCode> key = KeypadKey(final)) {
+    return modifiers & kAlt ? Ignored(i + 1) : Key(i + 1, *key);
+  }
   return Ignored(i + 1);
+}
+
+DecodedKey AltKey(uint8_t character, size_t length) {
+  const std::optional<KeyCode> key = AltKeyCodeForChar(character);
+  return key ? Key(length, *key) : Ignored(length);
+}
+
+// input starts with ESC and has a second byte.  Terminals send Alt+key as Esc
+// followed by the key in one write, so an Esc with a key right behind it is
+// that key's Alt form, an extended key as a PC keyboard gives it, or nothing
+// when the key has none.  The Esc key itself comes alone: the front end waits
+// the Esc delay for what may follow it.
+DecodedKey DecodeEscape(std::string_view input, bool more_may_follow, TerminalFamily family) {
+  const char second = input[1];
+  if (second == '[' || second == 'O') {
+    const DecodedKey decoded = second == '[' ? DecodeCsi(input, family, 0) : DecodeSs3(input, 0);
+    if (decoded.kind != DecodedKey::kIncomplete || more_may_follow) return decoded;
+    // Nothing came after ESC [ or ESC O: Alt+[ or Alt+O.  A longer start that
+    // stopped is an Esc, and the bytes after it are keys of their own.
+    if (input.size() == 2) return AltKey(static_cast<uint8_t>(second), 2);
+    return Key(1, kKeyEsc);
+  }
+  if (second == '\x1b') {
+    // Alt+Esc, or (rxvt) an escape sequence sent with Alt.
+    const KeyCode alt_esc = *AltKeyCodeForChar(0x1B);
+    if (input.size() == 2) return more_may_follow ? Incomplete() : Key(2, alt_esc);
+    if (input[2] != '[' && input[2] != 'O') return Key(2, alt_esc);
+    const std::string_view rest = input.substr(1);
+    DecodedKey decoded = input[2] == '[' ? DecodeCsi(rest, family, kAlt) : DecodeSs3(rest, kAlt);
+    if (decoded.kind == DecodedKey::kIncomplete) return more_may_follow ? decoded : Key(2, alt_esc);
+    if (decoded.kind == DecodedKey::kKey && decoded.key == kKeyEsc) return Key(2, alt_esc);
+    decoded.length += 1;
+    return decoded;
+  }
+  const auto c = static_cast<uint8_t>(second);
+  if (c < 0x80) return AltKey(c, 2);
+  // Alt with a character no PC key types: dropped whole.
+  const Utf8Char u = DecodeUtf8(input.substr(1));
+  if (u.length == 0) return more_may_follow ? Incomplete() : Ignored(input.size());
+  return Ignored(1 + u.length);
 }
 
 }  // namespace
@@ -202,16 +246,7 @@ DecodedKey DecodeKey(std::string_view input, bool more_may_follow, TerminalFamil
   const auto first = static_cast<uint8_t>(input[0]);
   if (first == 0x1B) {
     if (input.size() == 1) return more_may_follow ? Incomplete() : Key(1, kKeyEsc);
-    DecodedKey decoded;
-    if (input[1] == '[') {
-      decoded = DecodeCsi(input, family);
-    } else if (input[1] == 'O') {
-      decoded = DecodeSs3(input);
-    } else {
-      return Key(1, kKeyEsc);  // Esc, and the next byte is a key of its own
-    }
-    if (decoded.kind == DecodedKey::kIncomplete && !more_may_follow) return Key(1, kKeyEsc);
-    return decoded;
+    return DecodeEscape(input, more_may_follow, family);
   }
   if (first == 0x00) return Key(1, ExtendedKey(0x03));  // Ctrl+2 / Ctrl+@
   if (first < 0x80) return Key(1, KeyCodeForChar(first));

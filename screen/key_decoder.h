@@ -5,7 +5,10 @@
 // tmux/screen, the Linux console and rxvt.  This decoder knows their forms:
 // CSI (ESC [ number ; modifier final), SS3 (ESC O [modifier] final), the Linux
 // console's ESC [ [ A..E for F1..F5 and rxvt's $ ^ @ finals.  A lone ESC is
-// the Esc key once no further byte followed within the Esc delay.
+// the Esc key once no further byte followed within the Esc delay; an ESC with
+// a key right behind it is that key sent with Alt (terminals send Alt+key so),
+// given as the PC's Alt form of the key, an extended key, or dropped when the
+// key has none.
 
 #include <cstddef>
 #include <string_view>
@@ -31,9 +34,12 @@ struct DecodedKey {
   KeyCode key;
 };
 
-// Decodes the first key of input (not empty).  With more_may_follow false (the
-// Esc delay has passed) no kIncomplete is returned: a started escape sequence
-// is then an Esc key of length 1, and a cut UTF-8 character is ignored.
+// Decodes the first key of input (not empty): bytes the caller has together
+// are one key where they form one (the terminal writes a key's bytes at
+// once; a lone Esc is told apart by the Esc delay).  With
+// more_may_follow false (the Esc delay has passed) no kIncomplete is returned:
+// a started escape sequence is then an Esc key of length 1 (ESC [ and ESC O
+// alone are Alt+[ and Alt+O), and a cut UTF-8 character is ignored.
 DecodedKey DecodeKey(std::string_view input, bool more_may_follow,
                      TerminalFamily family = TerminalFamily::kXterm);
 

@@ -78,13 +78,25 @@ TEST(KeyDecoderTest, SequencesCutShortWaitForMoreBytes) {
     EXPECT_EQ(DecodeKey(prefix, true).kind, DecodedKey::kIncomplete) << prefix + 1;
   }
   // Once the Esc delay has passed a started sequence is an Esc key by itself.
-  for (const char* prefix : {"\x1b", "\x1b[", "\x1b[1;2", "\x1bO"}) {
+  for (const char* prefix : {"\x1b", "\x1b[1;2", "\x1bO2", "\x1b[["}) {
     const DecodedKey d = DecodeKey(prefix, false);
     EXPECT_EQ(d.kind, DecodedKey::kKey);
     EXPECT_EQ(d.key, kKeyEsc);
     EXPECT_EQ(d.length, 1u);
   }
   EXPECT_EQ(DecodeKey("\xe2\x94", false).kind, DecodedKey::kIgnored);
+  // ESC [ and ESC O with nothing after them were Alt+[ and Alt+O; ESC ESC
+  // was Alt+Esc.
+  struct Cut {
+    const char* bytes;
+    KeyCode key;
+  } cuts[] = {{"\x1b[", 0x1A00}, {"\x1bO", 0x1800}, {"\x1b\x1b", 0x0100}};
+  for (const Cut& c : cuts) {
+    EXPECT_EQ(DecodeKey(c.bytes, true).kind, DecodedKey::kIncomplete) << c.bytes + 1;
+    const DecodedKey d = DecodeKey(c.bytes, false);
+    EXPECT_EQ(d.key, c.key) << c.bytes + 1;
+    EXPECT_EQ(d.length, 2u) << c.bytes + 1;
+  }
 }
 
 TEST(KeyDecoderTest, OnlyTheFirstKeyIsTaken) {
@@ -95,13 +107,53 @@ TEST(KeyDecoderTest, OnlyTheFirstKeyIsTaken) {
   d = DecodeKey(std::string_view(input).substr(3), true);
   EXPECT_EQ(d.length, 3u);
   EXPECT_EQ(d.key, kKeyF1);
-  // Esc followed by an ordinary key: two keys, not an Alt combination.
-  d = DecodeKey("\x1by", true);
-  EXPECT_EQ(d.key, kKeyEsc);
-  EXPECT_EQ(d.length, 1u);
-  d = DecodeKey("\x1b\x1b[A", true);
-  EXPECT_EQ(d.key, kKeyEsc);
-  EXPECT_EQ(d.length, 1u);
+}
+
+// Terminals send Alt+key as Esc and the key in one write.  The PC gives
+// Alt+letter and Alt+digit as extended keys (character 0), which nothing
+// binds: an Alt+Y must never read as Esc and then "y".
+TEST(KeyDecoderTest, EscWithAKeyBehindItIsThatKeyWithAlt) {
+  struct AltCase {
+    const char* after_esc;
+    KeyCode key;
+  } cases[] = {
+      {"y", 0x1500},  {"Y", 0x1500},  {"f", 0x2100},  {"x", 0x2D00},    {"q", 0x1000},
+      {"p", 0x1900},  {"a", 0x1E00},  {"l", 0x2600},  {"z", 0x2C00},    {"m", 0x3200},
+      {"1", 0x7800},  {"9", 0x8000},  {"0", 0x8100},  {"-", 0x8200},    {"=", 0x8300},
+      {"!", 0x7800},  {";", 0x2700},  {"/", 0x3500},  {"`", 0x2900},    {"]", 0x1B00},
+      {"\r", 0x1C00}, {"\x7f", 0x0E00}, {"\t", 0xA500},
+      // CSI forms with the Alt modifier, and rxvt's ESC before a sequence
+      {"[1;3A", 0x9800}, {"[21;3~", 0x7100}, {"\x1b[A", 0x9800}, {"\x1b[11~", 0x6800},
+      {"\x1bOD", 0x9B00},
+  };
+  for (const AltCase& c : cases) {
+    const std::string bytes = std::string("\x1b") + c.after_esc;
+    const DecodedKey d = DecodeKey(bytes, true);
+    EXPECT_EQ(d.kind, DecodedKey::kKey) << c.after_esc;
+    EXPECT_EQ(d.length, bytes.size()) << c.after_esc;
+    EXPECT_EQ(d.key, c.key) << c.after_esc << " gave " << std::hex << d.key;
+  }
+  // A key behind the Esc decides even with more bytes to come.
+  const DecodedKey d = DecodeKey("\x1b" "yq", true);
+  EXPECT_EQ(d.key, 0x1500);
+  EXPECT_EQ(d.length, 2u);
+  // Keys without an Alt form are dropped whole, not turned into Esc and a key.
+  struct Drop {
+    const char* after_esc;
+    size_t length;
+  } drops[] = {
+      {" y", 2},              // Alt+Space
+      {"\x01y", 2},           // Ctrl+Alt+A
+      {"\xc3\xa9y", 3},       // Alt+é
+      {"\x1bOx" "y", 4},       // Alt with a keypad digit
+      {"\x1b[Zy", 4},         // Alt+Shift+Tab
+  };
+  for (const Drop& c : drops) {
+    const DecodedKey dropped = DecodeKey(std::string("\x1b") + c.after_esc, true);
+    EXPECT_EQ(dropped.kind, DecodedKey::kIgnored) << c.after_esc;
+    EXPECT_EQ(dropped.length, c.length) << c.after_esc;
+  }
+  EXPECT_EQ(DecodeKey("\x1b\xc3", true).kind, DecodedKey::kIncomplete);
 }
 
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {

@@ -96,6 +96,24 @@ KeyCode KeyCodeForChar(uint8_t ch) {
   return MakeKeyCode(ch, 0);
 }
 
+std::optional<KeyCode> AltKeyCodeForChar(uint8_t ch) {
+  switch (ch) {
+    case 0x1B: return ExtendedKey(0x01);
+    case 0x08:
+    case 0x7F: return ExtendedKey(0x0E);
+    case 0x0D: return ExtendedKey(0x1C);
+    case 0x09: return ExtendedKey(0xA5);
+    default: break;
+  }
+  if (ch <= 32 || ch > 126) return std::nullopt;
+  const uint8_t scan = KeyScan(KeyCodeForChar(ch));
+  // The digit row moves up to 0x78..0x83 with Alt; the letter rows and their
+  // punctuation keep their scan codes.
+  if (scan >= 0x02 && scan <= 0x0D) return ExtendedKey(static_cast<uint8_t>(scan + 0x76));
+  if (scan >= 0x10 && scan <= 0x35) return ExtendedKey(scan);
+  return std::nullopt;
+}
+
 bool KeyPressed() {
   KeyboardState& kb = Keyboard();
   if (kb.pending_scan || !kb.buffer.empty()) return true;

@@ -8,6 +8,7 @@
 // through one keyboard buffer owned by this layer.
 
 #include <cstdint>
+#include <optional>
 
 namespace screen {
 
@@ -86,6 +87,15 @@ inline constexpr KeyCode kKeyCtrlBreak = 0x0000;
 // ^M = Enter, ^H and DEL = Backspace, ^I = Tab).  Characters from 128 up
 // (typed with Alt and the keypad on a PC) have scan code 0.
 KeyCode KeyCodeForChar(uint8_t character);
+
+// The extended key a PC keyboard gives for Alt with the key that types this
+// character: Alt+A..Z (either case) their letter's scan code (Alt+Q = 0x1000,
+// Alt+A = 0x1E00, Alt+Z = 0x2C00), Alt+1..9 and 0 the codes 0x78..0x81, Alt+-
+// 0x82, Alt+= 0x83, the other punctuation keys their own scan code (shifted
+// characters as their unshifted key), and Alt with Esc, Backspace, Enter and
+// Tab 0x0100, 0x0E00, 0x1C00 and 0xA500.  Nullopt where there is none (Space,
+// control characters, codes from 128 up).
+std::optional<KeyCode> AltKeyCodeForChar(uint8_t character);
 
 // Whether a key is waiting (also true while the second half of an extended key
 // read with ReadKeyChar is pending).  Never blocks.  Presents the screen first

@@ -25,14 +25,15 @@ TEST_F(KeyboardTest, ScriptNamesBecomePcKeyCodes) {
       {"End", 0x4F00},   {"PgUp", 0x4900},  {"PgDn", 0x5100},  {"^PgUp", 0x8400},
       {"^PgDn", 0x7600}, {"Ins", 0x5200},   {"Del", 0x5300},   {"Bksp", 0x0E08},
       {"^Q", 0x1011},    {"^C", 0x2E03},    {"^S", 0x1F13},    {"^A", 0x1E01},
-      {"^Z", 0x2C1A},    {"^Break", 0x0000},
+      {"^Z", 0x2C1A},    {"^Break", 0x0000}, {"AltY", 0x1500}, {"AltA", 0x1E00},
+      {"Alt1", 0x7800},  {"Alt0", 0x8100},
   };
   for (const Case& c : cases) {
     ScriptedFrontEnd fe({c.name});
     EXPECT_EQ(ReadKeyCode(), c.key) << c.name;
     EXPECT_EQ(fe.Remaining(), 0u) << c.name;
   }
-  for (const char* text : {"F11", "F0", "ShF", "^a", "^1", "f1", "esc"}) {
+  for (const char* text : {"F11", "F0", "ShF", "^a", "^1", "f1", "esc", "Alty", "Alt-"}) {
     EXPECT_EQ(KeyCodeByName(text), std::nullopt) << text;
   }
 }

@@ -43,6 +43,10 @@ std::optional<KeyCode> KeyCodeByName(std::string_view name) {
   if (name.size() == 2 && name[0] == '^' && name[1] >= 'A' && name[1] <= 'Z') {
     return KeyCodeForChar(static_cast<uint8_t>(name[1] - '@'));
   }
+  if (name.size() == 4 && name.substr(0, 3) == "Alt" &&
+      ((name[3] >= 'A' && name[3] <= 'Z') || (name[3] >= '0' && name[3] <= '9'))) {
+    return AltKeyCodeForChar(static_cast<uint8_t>(name[3]));
+  }
   return std::nullopt;
 }
 
