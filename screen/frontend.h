@@ -47,9 +47,12 @@ FrontEnd* ActiveFrontEnd();
 // environment, in ms, overrides it), code page 437 drawn as Unicode,
 // attributes as colours (monochrome with reverse video when NO_COLOR is set or
 // the terminal has no colours).  A terminal smaller than 80x25 shows a notice
-// until it is large enough (keys typed meanwhile are dropped).  The terminal
-// is restored on every way out: normal exit (atexit), termination signals,
-// SIGTSTP (until SIGCONT), and crash signals.
+// until it is large enough (keys typed meanwhile are dropped).  An Esc with a
+// key right behind it is that key with Alt (key_decoder.h).  The terminal is
+// restored on every way out: normal exit (atexit), termination signals,
+// SIGTSTP (until SIGCONT), and crash signals.  A wait for a key that the
+// program was stopped in (SIGTSTP or SIGSTOP, then SIGCONT) counts its time
+// afresh from the continuation.
 
 // Starts it and makes it active.  False, with a reason in *error, when
 // standard input or output is not a terminal or the terminal cannot be set up.
@@ -57,7 +60,8 @@ bool StartTerminal(std::string* error);
 
 // Restores the terminal (leaves the alternate screen, cooked mode, cursor
 // shown), then writes the real screen's rows down to the last non-blank one to
-// standard output, so that what the program left on the screen stays readable.
+// standard output, so that what the program left on the screen (a message
+// that ended it) stays readable; a screen the program cleared writes nothing.
 // Safe to call more than once; also runs at exit.
 void StopTerminal();
 
@@ -65,11 +69,14 @@ void StopTerminal();
 // when the terminal goes away, or on ^C while Ctrl-Break checking is on.  The
 // signal handler only records the signal; the hook runs in normal context at
 // the program's next key poll or wait (so no store operation is half done and
-// the hook may close files), then StopTerminal runs and the process ends by
-// the same signal with its default action.  A second such signal before the
-// program reaches a key wait ends the process at once: terminal reset, no
-// hook.  nullptr = none.
-void SetTerminationHook(void (*hook)());
+// the hook may close files), then the terminal is restored without writing
+// the screen's rows (the program was waiting for a key, so nothing on the
+// screen is a message to be kept), one line goes to standard error,
+// "<program>: ended by SIGTERM; <note>" (the note only when the hook ran and
+// note is not null), and the process ends by the same signal with its default
+// action.  A second such signal before the program reaches a key wait ends the
+// process at once: terminal reset, no hook, no line.  nullptr = none.
+void SetTerminationHook(void (*hook)(), const char* note = nullptr);
 
 // --- Scripted front end (tests) ------------------------------------------------
 
@@ -84,7 +91,8 @@ class ScriptExhausted : public std::runtime_error {
 //
 // Script tokens: key names "F1".."F10", "ShF1".."ShF10", "Esc", "Enter", "Up",
 // "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "^PgUp", "^PgDn",
-// "Ins", "Del", "Bksp", "Tab", "Space", "^A".."^Z", "^Break"; "idle"; anything
+// "Ins", "Del", "Bksp", "Tab", "Space", "^A".."^Z", "^Break", "AltA".."AltZ",
+// "Alt0".."Alt9"; "idle"; anything
 // else is text typed character by character (UTF-8, mapped to code page 437).
 //
 // "idle" makes a timed wait (WaitForKey with a timeout >= 1 ms) report a

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
-  screen::SetTerminationHook(OnTermination);
+  screen::SetTerminationHook(OnTermination, "its hook ran");
   screen::ClrScr();
   screen::SetCheckBreak(argc > 1 && std::strcmp(argv[1], "--break") == 0);
   if (argc > 1 && std::strcmp(argv[1], "--fail") == 0) {

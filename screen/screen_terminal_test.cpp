@@ -208,7 +208,7 @@ TEST_F(TerminalTest, DrawsFrameTextAndDecodesKeys) {
       {"C-NPage", "7600 ^PgDn"}, {"IC", "5200 Ins"},      {"DC", "5300 Del"},
       {"Enter", "1C0D Enter"},   {"BSpace", "0E08 Bksp"}, {"C-q", "1011 ^Q"},
       {"C-s", "1F13 ^S"},        {"C-c", "2E03 ^C"},      {"Escape", "011B Esc"},
-      {"a", "1E61 'a'"},
+      {"a", "1E61 'a'"},         {"M-y", "1500 ?"},       {"M-F", "2100 ?"},
   };
   int count = 0;
   for (const Case& c : cases) {
@@ -294,8 +294,13 @@ TEST_F(TerminalTest, TerminationSignalsRunHookAndRestoreTerminal) {
     ASSERT_TRUE(WaitForText("exit=" + std::to_string(128 + sig))) << sig << "\n" << last_capture_;
     ExpectTerminalRestored();
     EXPECT_EQ(ReadFile(dir_ / "hook"), "hook ran\n") << sig;
-    // The model's rows are written after the terminal is restored.
-    EXPECT_NE(last_capture_.find("Key   1: 1E61 'a'"), std::string::npos) << sig;
+    // No rows of the last screen: one line says what ended the program.
+    EXPECT_EQ(last_capture_.find("Key   1"), std::string::npos) << sig << "\n" << last_capture_;
+    EXPECT_EQ(last_capture_.find("Screen demo"), std::string::npos) << sig;
+    const std::vector<std::string> rows = Lines(last_capture_);
+    ASSERT_GE(rows.size(), 1u);
+    const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGINT";
+    EXPECT_EQ(rows[0], "screen_demo: ended by " + name + "; its hook ran") << last_capture_;
     Tmux("kill-server");
   }
 }

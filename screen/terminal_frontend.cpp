@@ -57,6 +57,17 @@ std::chrono::milliseconds EscDelayFromEnvironment() {
 }
 
 void (*termination_hook)() = nullptr;
+const char* termination_note = nullptr;
+
+const char* SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "a signal";
+  }
+}
 
 // Whether the character encoding is UTF-8; tries C.UTF-8 when the user's is
 // not.  Only LC_CTYPE changes: number formatting stays the C locale's.
@@ -95,7 +106,8 @@ std::string TerminfoString(const char* name) {
 class TerminalFrontEnd : public FrontEnd {
  public:
   bool Start(std::string* error);
-  void Stop();
+  // Restores the terminal; with write_screen, then writes the model's rows.
+  void Stop(bool write_screen);
 
   void Present(const CellGrid& screen, int cursor_column, int cursor_row,
                bool cursor_visible) override;
@@ -106,7 +118,9 @@ class TerminalFrontEnd : public FrontEnd {
   void Draw();
   void DrawNotice();
   short PairFor(int foreground, int background);
-  void HandleSignals();
+  // Acts on the signals that came; true when the program was continued
+  // after a stop.
+  bool HandleSignals();
   [[noreturn]] void Terminate(int signal_number);
   void Suspend();
   void Resume();
@@ -202,7 +216,7 @@ bool TerminalFrontEnd::Start(std::string* error) {
   return true;
 }
 
-void TerminalFrontEnd::Stop() {
+void TerminalFrontEnd::Stop(bool write_screen) {
   if (!active_) return;
   active_ = false;
   if (ActiveFrontEnd() == this) SetFrontEnd(nullptr);
@@ -219,6 +233,7 @@ void TerminalFrontEnd::Stop() {
   screen_ = nullptr;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes_);
   terminal::RemoveSignalHandlers();
+  if (!write_screen) return;
 
   // What the program left on the screen stays readable in the terminal.
   const CellGrid& model = RealScreen();
@@ -351,20 +366,35 @@ void TerminalFrontEnd::Resume() {
 
 void TerminalFrontEnd::Terminate(int signal_number) {
   static bool terminating = false;
+  bool hook_ran = false;
   if (!terminating) {
     terminating = true;
-    if (termination_hook != nullptr) termination_hook();
+    if (termination_hook != nullptr) {
+      termination_hook();
+      hook_ran = true;
+    }
   }
-  StopTerminal();
+  // The screen holds nothing the user must read (a message that ends the
+  // program ends it without waiting for a key): one line says what happened.
+  const bool was_active = active_;
+  Stop(false);
+  if (was_active) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: ended by %s%s%s\n", program_invocation_short_name, SignalName(signal_number),
+                 hook_ran && termination_note != nullptr ? "; " : "",
+                 hook_ran && termination_note != nullptr ? termination_note : "");
+    std::fflush(stderr);
+  }
   terminal::DieBySignal(signal_number);
 }
 
-void TerminalFrontEnd::HandleSignals() {
+bool TerminalFrontEnd::HandleSignals() {
   const terminal::PendingSignals pending = terminal::TakePendingSignals();
   if (pending.termination != 0) Terminate(pending.termination);
   if (pending.stop) Suspend();
   if (pending.resumed) Resume();
   if (pending.resized) Resize();
+  return pending.stop || pending.resumed;
 }
 
 bool TerminalFrontEnd::ReadInput() {
@@ -380,10 +410,12 @@ bool TerminalFrontEnd::ReadInput() {
 }
 
 std::optional<KeyCode> TerminalFrontEnd::WaitKey(int64_t timeout_ms) {
-  const auto start = Clock::now();
+  auto start = Clock::now();
   bool polled = false;
   for (;;) {
-    HandleSignals();
+    // Time spent stopped is no waiting: after a suspension the wait for a key
+    // starts afresh, or an idle limit would be reached at once.
+    if (HandleSignals()) start = Clock::now();
     while (!input_.empty()) {
       const bool more_may_follow = Clock::now() - last_input_ < esc_delay_;
       const DecodedKey decoded = DecodeKey(input_, more_may_follow, family_);
@@ -435,8 +467,11 @@ bool StartTerminal(std::string* error) {
   return Instance().Start(error != nullptr ? error : &ignored);
 }
 
-void StopTerminal() { Instance().Stop(); }
+void StopTerminal() { Instance().Stop(true); }
 
-void SetTerminationHook(void (*hook)()) { termination_hook = hook; }
+void SetTerminationHook(void (*hook)(), const char* note) {
+  termination_hook = hook;
+  termination_note = hook != nullptr ? note : nullptr;
+}
 
 }  // namespace screen

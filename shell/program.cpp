@@ -36,7 +36,7 @@ void ProgramBody() {
 // No store may be left open with its update marker set.
 class TerminationGuard {
  public:
-  TerminationGuard() { screen::SetTerminationHook(&CloseStoresAtTermination); }
+  TerminationGuard() { screen::SetTerminationHook(&CloseStoresAtTermination, "the stores were closed"); }
   ~TerminationGuard() {
     CloseStoresAtTermination();
     screen::SetTerminationHook(nullptr);
