@@ -16,6 +16,7 @@
 #include "screen/frontend.h"
 #include "shell/command_line.h"
 #include "shell/data_home.h"
+#include "shell/missing_catalogue.h"
 #include "shell/program.h"
 
 namespace {
@@ -79,5 +80,10 @@ int main(int argc, char** argv) {
   }
   const int exit_code = shell::RunProgram();
   screen::StopTerminal();
+  // Below the screen's last rows (a message such as "9903 Error Opening
+  // Actor File"), which say nothing of where the program looked.
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  if (!ec) std::fputs(shell::MissingCatalogueNote(here).c_str(), stderr);
   return exit_code;
 }
