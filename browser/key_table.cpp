@@ -48,13 +48,36 @@ constexpr uint8_t kInitialEntries[] = {
 };
 static_assert(sizeof(kInitialEntries) == 107);
 
-KeyTable MakeInitialTable() {
-  KeyTable table{};  // the terminating 0 and the rest are zero
-  std::copy(std::begin(kInitialEntries), std::end(kInitialEntries), table.begin());
-  return table;
+constexpr char kLabel[] = "browser key array";
+constexpr size_t kLabelLength = sizeof kLabel - 1;
+
+}  // namespace
+
+// The starting table as it lies in the program file: a length-prefixed
+// label, then the 200 bytes.  The label lets the file be searched for the
+// table so that keys can be changed there without rebuilding.
+struct LabelledKeyTable {
+  uint8_t label_length;
+  char label[kLabelLength];
+  KeyTable table;
+};
+static_assert(sizeof(LabelledKeyTable) == 1 + kLabelLength + kBrowserKeyTableSize);
+
+constexpr LabelledKeyTable MakeLabelledTable() {
+  LabelledKeyTable labelled{};  // the terminating 0 and the rest are zero
+  labelled.label_length = kLabelLength;
+  std::copy_n(kLabel, kLabelLength, labelled.label);
+  std::copy(std::begin(kInitialEntries), std::end(kInitialEntries), labelled.table.begin());
+  return labelled;
 }
 
-const KeyTable kInitialTable = MakeInitialTable();
+// Initialised data, read only when a table is reset: not const and not local
+// to this file, so that the compiler keeps it whole in the program's data and
+// never folds its bytes into code; a change made in the program file then
+// takes effect at the next start.  Nothing writes it.
+[[gnu::used]] constinit LabelledKeyTable labelled_initial_table = MakeLabelledTable();
+
+namespace {
 
 // Longest sequence an entry can hold (its length byte is at most 255).
 constexpr int kMaxSequence = 254;
@@ -72,13 +95,13 @@ void AppendKey(uint8_t* sequence, int& length, KeyCode key) {
 
 }  // namespace
 
-KeyTable BrowserKeyTable = kInitialTable;
+KeyTable BrowserKeyTable = InitialBrowserKeyTable();
 bool UpcaseFollowKeys = true;
 
-const KeyTable& InitialBrowserKeyTable() { return kInitialTable; }
+const KeyTable& InitialBrowserKeyTable() { return labelled_initial_table.table; }
 
 void ResetBrowserKeyTable() {
-  BrowserKeyTable = kInitialTable;
+  BrowserKeyTable = InitialBrowserKeyTable();
   UpcaseFollowKeys = true;
 }
 

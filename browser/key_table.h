@@ -37,7 +37,10 @@ extern KeyTable BrowserKeyTable;
 // sequence.
 extern bool UpcaseFollowKeys;
 
-// The table as the program starts with it (30 entries, 107 bytes).
+// The table as the program starts with it (30 entries, 107 bytes).  In the
+// program's data it directly follows the length-prefixed text "browser key
+// array" (a byte 17, then the 17 characters), and it is read from there at
+// every reset, so that the keys can be changed in the program file.
 const KeyTable& InitialBrowserKeyTable();
 // Puts BrowserKeyTable and UpcaseFollowKeys back to their starting values.
 void ResetBrowserKeyTable();

@@ -70,6 +70,25 @@ TEST_F(KeyTableTest, InitialTableHoldsTheThirtyEntriesByteForByte) {
   EXPECT_TRUE(UpcaseFollowKeys);
 }
 
+// The bytes a reset copies are the ones right behind the label in the
+// program's data, so a table changed there (in the program file) is the one
+// every start uses.
+TEST_F(KeyTableTest, ResetReadsTheTableRightBehindItsLabel) {
+  const uint8_t* table = InitialBrowserKeyTable().data();
+  EXPECT_EQ(table[-18], 17);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(table) - 17, 17), "browser key array");
+
+  // Home (entry 3, bytes 8..11: 3 00 47 04) made command 20 in those bytes.
+  uint8_t* patched = const_cast<uint8_t*>(table);  // the data is not const
+  ASSERT_EQ(patched[11], 4);
+  patched[11] = 20;
+  ResetBrowserKeyTable();
+  EXPECT_EQ(Read({kHome}).command, 20);
+  patched[11] = 4;
+  ResetBrowserKeyTable();
+  EXPECT_EQ(Read({kHome}).command, 4);
+}
+
 TEST(ControlLetterTest, FoldsLettersAndReducesTheControlRange) {
   const std::vector<std::pair<int, int>> cases = {
       {'a', 0x01}, {'r', 0x12}, {'R', 0x12}, {'z', 0x1A}, {'@', 0x00}, {'_', 0x1F},
