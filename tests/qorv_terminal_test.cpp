@@ -118,6 +118,11 @@ TEST_F(QorvTerminalTest, TerminationSignalsCloseTheStores) {
     ASSERT_EQ(tmux->WaitForExit(), 128 + signal_number) << ::testing::PrintToString(tmux->Screen());
     EXPECT_EQ(tmux->Format("alternate_on"), "0") << signal_number;
     EXPECT_EQ(tmux->Format("cursor_flag"), "1") << signal_number;
+    // One line instead of the last screen.
+    const std::vector<std::string> after = tmux->Screen();
+    const char* signal_name = signal_number == SIGTERM ? "SIGTERM" : signal_number == SIGHUP ? "SIGHUP" : "SIGINT";
+    EXPECT_EQ(after[0], std::string("qorv: ended by ") + signal_name + "; the stores were closed");
+    EXPECT_FALSE(Contains(after, "Video Qorv")) << ::testing::PrintToString(after);
     for (const char* name : {"qorvactr", "qorvdir", "roriroru", "oscar", "user"}) {
       EXPECT_EQ(UpdateMarker(name), 0) << name << " after signal " << signal_number;
     }
