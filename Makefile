@@ -1,25 +1,36 @@
-# The two ways in: `make run` builds everything and starts qorv on the shipped
-# catalogue; `make test` builds twice (plain, and with ASan/UBSan) and runs every test.
+# The two ways in: `make run` builds the program, the catalogue compiler and
+# the catalogue (nothing of the tests, fuzzing or benchmarks, so it needs
+# none of their packages) and starts qorv on the shipped catalogue; `make test`
+# builds everything twice (plain, and with ASan/UBSan) and runs every test.
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 ASAN  ?= build-asan
+RUN_BUILD ?= build-run
 RUNDIR ?= run
 
-.PHONY: all deps build run test test-plain test-asan model-long bench fuzz clean
+.PHONY: all deps deps-run build run-build run test test-plain test-asan model-long bench fuzz clean
 
 all: build
 
+# Every package any target needs; deps-run only what building and running qorv needs.
 deps:
-	@bash scripts/install-deps
+	@bash scripts/install-deps all
+
+deps-run:
+	@bash scripts/install-deps run
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DQORV_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
+
+run-build: deps-run
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DQORV_TESTS=OFF -DQORV_BENCH=OFF -DQORV_FUZZ=OFF -DQORV_SANITIZE=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target qorv qorv-catalog catalogue
 
 # The user store lives in $(RUNDIR) and survives rebuilds; the catalogue files
 # beside it are refreshed from the build on every run.
-run: build
-	bash scripts/run-qorv $(BUILD) $(RUNDIR)
+run: run-build
+	bash scripts/run-qorv $(RUN_BUILD) $(RUNDIR)
 
 test: test-plain test-asan
 
@@ -27,7 +38,7 @@ test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN) -G Ninja -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
+	cmake -S . -B $(ASAN) -G Ninja -DQORV_TESTS=ON -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
@@ -51,4 +62,4 @@ fuzz: deps
 	$(FUZZ)/store/store_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=200000 $(FUZZ)/store/corpus $(FUZZ)/store/fuzz_seeds
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(RUN_BUILD)

@@ -1,7 +1,9 @@
 # qorv_module(NAME DEPS ...) makes the library qorv_NAME from every *.cpp of the
 # calling folder except *_test.cpp, *_fuzz.cpp and *_main.cpp, and one test
 # program per *_test.cpp, registered with ctest.  Files are found by pattern so
-# that adding a source or a test needs no edit here.
+# that adding a source or a test needs no edit here.  With QORV_TESTS off no
+# test program is made (and GoogleTest is not looked for): a folder that sets
+# something on one of its test programs asks if(TARGET name_test) first.
 set(QORV_FIXTURES_DIR ${PROJECT_SOURCE_DIR}/tests/fixtures)
 
 function(qorv_module name)
@@ -17,6 +19,9 @@ function(qorv_module name)
     add_library(qorv_${name} INTERFACE)
     target_include_directories(qorv_${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(qorv_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  if(NOT QORV_TESTS)
+    return()
   endif()
   foreach(test_source ${tests})
     get_filename_component(test_name ${test_source} NAME_WE)
