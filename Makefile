@@ -1,6 +1,6 @@
-# The two ways in: `make run` builds the program, the catalogue compiler and
-# the catalogue (nothing of the tests, fuzzing or benchmarks, so it needs
-# none of their packages) and starts qorv on the shipped catalogue; `make test`
+# The two ways in: `make run` builds the programs (qorv, qorv-catalog,
+# mendrek) and the catalogue, nothing of the tests, fuzzing or benchmarks, so
+# it needs none of their packages, and starts qorv on the shipped catalogue; `make test`
 # builds everything twice (plain, and with ASan/UBSan) and runs every test.
 JOBS  ?= $(shell nproc)
 BUILD ?= build
@@ -25,7 +25,7 @@ build: deps
 
 run-build: deps-run
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DQORV_TESTS=OFF -DQORV_BENCH=OFF -DQORV_FUZZ=OFF -DQORV_SANITIZE=OFF
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target qorv qorv-catalog catalogue
+	cmake --build $(RUN_BUILD) -j $(JOBS)
 
 # The user store lives in $(RUNDIR) and survives rebuilds; the catalogue files
 # beside it are refreshed from the build on every run.
