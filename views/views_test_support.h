@@ -14,6 +14,7 @@
 #include "browser/browse_index.h"
 #include "dialogue/globals.h"
 #include "dialogue/program_end.h"
+#include "records/catalogue_links.h"
 #include "records/catalogue_records.h"
 #include "records/open_stores.h"
 #include "screen/frontend.h"
@@ -172,6 +173,38 @@ class ViewsTest : public ::testing::Test {
     ASSERT_TRUE(store::AddChainedRecord(records::UserFile, ref, bytes.data(),
                                         static_cast<uint16_t>(bytes.size())));
     ASSERT_TRUE(store::InsertEntry(records::UserFile, 1, ref, TitleKeyOf(id)));
+  }
+
+  // Stores bytes as the title's user record (a damaged record, say).
+  void PutRawUser(int id, const std::string& bytes) {
+    store::RecordRef ref = 0;
+    ASSERT_TRUE(store::AddChainedRecord(records::UserFile, ref, bytes.data(),
+                                        static_cast<uint16_t>(bytes.size())));
+    ASSERT_TRUE(store::InsertEntry(records::UserFile, 1, ref, TitleKeyOf(id)));
+  }
+
+  // An award record with the text for a title that has none.
+  void PutAward(int id, const std::string& text) {
+    records::OscarRecord award;
+    award.TitleKey = TitleKeyOf(id);
+    award.AwardText = text;
+    const std::string bytes = records::EncodeOscarRecord(award);
+    store::RecordRef ref = 0;
+    ASSERT_TRUE(store::AddChainedRecord(records::OscarFile, ref, bytes.data(),
+                                        static_cast<uint16_t>(bytes.size())));
+    ASSERT_TRUE(store::InsertEntry(records::OscarFile, 1, ref, TitleKeyOf(id)));
+  }
+
+  // The title record of a title (its RecordRef is its id: ids follow title
+  // order), read and rewritten.
+  static records::TitleRecord ReadTitle(int id) {
+    records::TitleRecord title;
+    EXPECT_TRUE(records::ReadTitleRecord(records::TitleFile, id, title));
+    return title;
+  }
+  static void RewriteTitleBytes(int id, const std::string& bytes) {
+    ASSERT_TRUE(store::RewriteChainedRecord(records::TitleFile, id, bytes.data(),
+                                            static_cast<uint16_t>(bytes.size())));
   }
 
   static records::UserRecord UserWith(int id) {
