@@ -1,0 +1,76 @@
+// Shared by the libFuzzer targets: a scratch directory on the RAM disk
+// (/dev/shm when there is one) made once per run, and the store files of one
+// input written into it with one system call each.
+//
+// Store input: data file length (32 bits, little-endian), index file length
+// (32 bits), the data file, the index file, and whatever follows as a diary
+// (no diary when nothing follows).  Lengths beyond the input are cut to it.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace store::testing {
+
+// The directory, made at the first call and removed at exit (never
+// destroyed, since the exit handler still needs it).
+inline const std::string& FuzzDirectory() {
+  static const std::string* dir = [] {
+    std::error_code ec;
+    const std::filesystem::path ram_disk = "/dev/shm";
+    const std::filesystem::path parent = std::filesystem::is_directory(ram_disk, ec)
+                                             ? ram_disk
+                                             : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / "qorv-fuzz-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(FuzzDirectory(), ignored);
+    });
+    return new std::string(buffer.data());
+  }();
+  return *dir;
+}
+
+// Writes the file (or removes it when absent).
+inline void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size, bool present) {
+  if (!present) {
+    ::unlink(path.c_str());
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::abort();
+  if (size > 0 && ::write(fd, data, size) != ssize_t(size)) std::abort();
+  ::close(fd);
+}
+
+// Writes <base>.DAT, <base>.IX and <base>.DIA from a store input; false when
+// the input is too short to hold the two lengths.
+inline bool WriteStoreInput(const std::string& base, const uint8_t* data, size_t size) {
+  if (size < 8) return false;
+  const auto load32 = [](const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  };
+  const size_t data_size = std::min<size_t>(load32(data), size - 8);
+  const size_t index_size = std::min<size_t>(load32(data + 4), size - 8 - data_size);
+  const uint8_t* data_file = data + 8;
+  const uint8_t* index_file = data_file + data_size;
+  const uint8_t* diary = index_file + index_size;
+  const size_t diary_size = size - 8 - data_size - index_size;
+  WriteFuzzFile(base + ".DAT", data_file, data_size, true);
+  WriteFuzzFile(base + ".IX", index_file, index_size, true);
+  WriteFuzzFile(base + ".DIA", diary, diary_size, diary_size > 0);
+  return true;
+}
+
+}  // namespace store::testing
