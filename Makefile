@@ -8,7 +8,7 @@ ASAN  ?= build-asan
 RUN_BUILD ?= build-run
 RUNDIR ?= run
 
-.PHONY: all deps deps-run build run-build run test test-plain test-asan model-long bench fuzz clean
+.PHONY: all deps deps-run build run-build run test test-plain test-asan model-long bench fuzz fuzz-build fuzz-store fuzz-records fuzz-csv clean
 
 all: build
 
@@ -52,14 +52,31 @@ model-long: build
 bench: build
 	$(BUILD)/bench/store_bench
 
-# Damaged store files thrown at the reader (libFuzzer, clang, ASan).
+# libFuzzer targets under ASan (clang): damaged store files thrown at the reader
+# (store), records read from damaged store files (records), and the catalogue
+# compiler's CSV input (csv).  `make fuzz` runs each for FUZZ_SECONDS; the
+# corpus grows in $(FUZZ)/corpus-*, the seeds kept in the tree are read too.
 FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 240
-fuzz: deps
+FUZZ_MAX_LEN ?= 16384
+FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1
+fuzz: fuzz-store fuzz-records fuzz-csv
+
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DQORV_FUZZ=ON -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
-	cmake --build $(FUZZ) -j $(JOBS) --target store_fuzz store_fuzz_seeds
-	mkdir -p $(FUZZ)/store/corpus
-	$(FUZZ)/store/store_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=200000 $(FUZZ)/store/corpus $(FUZZ)/store/fuzz_seeds
+	cmake --build $(FUZZ) -j $(JOBS) --target store_fuzz store_fuzz_seeds record_decoding_fuzz catalog_csv_fuzz
+
+fuzz-store: fuzz-build
+	mkdir -p $(FUZZ)/corpus-store
+	$(FUZZ)/store/store_fuzz $(FUZZ_RUN) $(FUZZ)/corpus-store store/fuzz_corpus $(FUZZ)/store/fuzz_seeds
+
+fuzz-records: fuzz-build
+	mkdir -p $(FUZZ)/corpus-records
+	$(FUZZ)/records/record_decoding_fuzz $(FUZZ_RUN) $(FUZZ)/corpus-records records/fuzz_corpus
+
+fuzz-csv: fuzz-build
+	mkdir -p $(FUZZ)/corpus-csv
+	$(FUZZ)/tools/catalog_csv_fuzz $(FUZZ_RUN) $(FUZZ)/corpus-csv tools/fuzz_corpus
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(RUN_BUILD)
