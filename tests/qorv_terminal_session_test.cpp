@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,8 +94,57 @@ TEST_F(QorvSessionTest, AltKeysAtTheMainMenuAreNotEscAndALetter) {
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(ExitQuestionComes(tmux, "program-exit")) << ::testing::PrintToString(tmux.Screen());
   EXPECT_NE(tmux.Screen()[1].find("Video Qorv"), std::string::npos) << "the menu stays under the question";
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux)) << ::testing::PrintToString(tmux.Screen());
+
+  // In line input Alt+X is no Esc that ends the input.
+  tmux.SendKeys({"F1"});
+  ASSERT_TRUE(e2e::TmuxSession::WaitFor([&] { return tmux.Screen()[3].find("TITLE?") != std::string::npos; }))
+      << ::testing::PrintToString(tmux.Screen());
+  tmux.SendKeys({"-l", "ab"});
+  tmux.SendKeys({"M-x"});
+  tmux.SendKeys({"-l", "c"});
+  EXPECT_TRUE(e2e::TmuxSession::WaitFor([&] { return tmux.Screen()[3].find("TITLE? abc") != std::string::npos; }))
+      << ::testing::PrintToString(tmux.Screen());
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(WaitForMainMenu(tmux)) << ::testing::PrintToString(tmux.Screen());
+
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(ExitQuestionComes(tmux, "program-exit")) << ::testing::PrintToString(tmux.Screen());
   tmux.SendKeys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << "Esc, then y, still ends";
+}
+
+// The starting key table lies in the program file behind its label: changed
+// there, it binds the keys of the next start.  "+" (refresh, 12) made quit
+// (3) leaves the title list.
+TEST_F(QorvSessionTest, AKeyChangedInTheProgramFileTakesEffect) {
+  std::ifstream in(QORV_PROGRAM, std::ios::binary);
+  std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string label = std::string(1, '\x11') + "browser key array";
+  const size_t table = program.find(label);
+  ASSERT_NE(table, std::string::npos);
+  // Entry 23, "+" (2 2B 0C), starts at byte 78 of the table.
+  const size_t plus = table + label.size() + 78;
+  ASSERT_EQ(program.substr(plus, 3), std::string("\x02\x2B\x0C"));
+  program[plus + 2] = 3;
+  const fs::path patched = dir_ / "qorv-patched";
+  std::ofstream(patched, std::ios::binary) << program;
+  fs::permissions(patched, fs::perms::owner_all);
+
+  e2e::TmuxSession tmux(dir_.string(), patched.string());
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(WaitForMainMenu(tmux)) << ::testing::PrintToString(tmux.Screen());
+  tmux.SendKeys({"F1"});
+  ASSERT_TRUE(e2e::TmuxSession::WaitFor([&] { return tmux.Screen()[3].find("TITLE?") != std::string::npos; }));
+  tmux.SendKeys({"Enter"});
+  // The list: the double rule under its 18 rows.
+  ASSERT_TRUE(e2e::TmuxSession::WaitFor([&] {
+    const std::vector<std::string> rows = tmux.Screen();
+    return rows[22].rfind("════", 0) == 0 && rows[3].find("TITLE?") == std::string::npos;
+  })) << ::testing::PrintToString(tmux.Screen());
+  tmux.SendKeys({"+"});
+  EXPECT_TRUE(WaitForMainMenu(tmux)) << ::testing::PrintToString(tmux.Screen());
 }
 
 TEST_F(QorvSessionTest, WithoutACatalogueTheMessageIsFollowedByWhereItLooked) {
