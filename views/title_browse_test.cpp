@@ -248,3 +248,57 @@ TEST_F(TitleBrowseTest, AStoreFailureWhileBrowsingEndsTheProgramWithItsCode) {
 
 }  // namespace
 }  // namespace views
+
+namespace views {
+namespace {
+
+class UserStoreFaultTest : public TitleBrowseTest {
+ protected:
+  // Writes of the named user store file from offset `from` on fail as on a
+  // full disk.
+  static void FailWritesOf(std::string file, int64_t from = 0) {
+    store::testing::SetFaultHook([file, from](store::testing::FileOp op, std::string_view name,
+                                              int64_t offset) {
+      return op == store::testing::FileOp::kWrite && name.find(file) != std::string_view::npos &&
+                     offset >= from
+                 ? store::testing::Fault::kDiskFull
+                 : store::testing::Fault::kNone;
+    });
+  }
+  // Whether a screen the user was shown held the text.
+  static bool WasShown(const ScriptedFrontEnd& keys, std::string_view text) {
+    for (const std::string& frame : keys.Frames()) {
+      if (frame.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(UserStoreFaultTest, FailuresAreReportedAndBrowsingGoesOn) {
+  // The new record is added, its index entry is not.
+  FailWritesOf("user.IX");
+  ScriptedFrontEnd keys;
+  EXPECT_FALSE(FindTitle(keys, {"bravo", "Enter", "Ins", "Down"}));
+  store::testing::SetFaultHook({});
+  EXPECT_TRUE(WasShown(keys, "Key Not Added"));
+  EXPECT_EQ(TitleOnRow(keys, 6), "CHARLIE");  // the key after the message moved on
+  EXPECT_EQ(keys.Attr(1, 6), 0x70);
+  EXPECT_EQ(UserEntries(), 0);
+
+  // The index entry is removed, the record is not deleted.
+  Restart();
+  records::UserRecord marked = UserWith(kBravo);
+  marked.CheckMark = true;
+  PutUser(kBravo, marked);
+  Restart();
+  FailWritesOf("user.DAT", 128);  // the header (update marker) is still written
+  ScriptedFrontEnd del;
+  EXPECT_FALSE(FindTitle(del, {"bravo", "Enter", "Del", "Down"}));
+  store::testing::SetFaultHook({});
+  EXPECT_TRUE(WasShown(del, "Error deleting Record"));
+  EXPECT_EQ(TitleOnRow(del, 6), "CHARLIE");
+  EXPECT_EQ(UserEntries(), 0);
+}
+
+}  // namespace
+}  // namespace views

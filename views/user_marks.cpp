@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/helpers.h"
 #include "records/open_stores.h"
 #include "screen/screen.h"
 #include "store/chained.h"
@@ -53,6 +54,15 @@ bool ReadUserBytes(const records::TitleRecord& title, store::RecordRef& ref, std
   return true;
 }
 
+// A failure the browse goes on from: the message at the cursor, in the list
+// area.  The screen reaches the user only when the program waits for a key,
+// and the list is redrawn over the message right after the command, so it
+// is kept in view until a key is waiting; that key is left for the browse.
+void ReportAndGoOn(std::string_view message) {
+  screen::WriteLn(message);
+  dialogue::WaitKeyOrIdle();
+}
+
 // Adds the record and its index entry.
 void AddUserRecord(const records::UserRecord& user) {
   const std::string bytes = records::EncodeUserRecord(user);
@@ -60,7 +70,7 @@ void AddUserRecord(const records::UserRecord& user) {
   if (!store::AddChainedRecord(UserFile, ref, bytes.data(), static_cast<uint16_t>(bytes.size()))) {
     return;
   }
-  if (!store::InsertEntry(UserFile, kUserKey, ref, user.TitleKey)) screen::WriteLn("Key Not Added");
+  if (!store::InsertEntry(UserFile, kUserKey, ref, user.TitleKey)) ReportAndGoOn("Key Not Added");
 }
 
 }  // namespace
@@ -69,7 +79,7 @@ bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord&
   if (records::CarriesNothing(user)) {
     if (!store::RemoveEntry(UserFile, kUserKey, user_ref, user.TitleKey)) return false;
     if (!store::DeleteChainedRecord(UserFile, user_ref)) {
-      screen::WriteLn("Error deleting Record");
+      ReportAndGoOn("Error deleting Record");
       return false;
     }
     return true;
