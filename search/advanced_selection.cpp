@@ -154,7 +154,7 @@ bool AdvancedSelection() {
   screen::GotoXY(23, 11);
   screen::Write("Searching...                  ");
   screen::GotoXY(23, 12);
-  ScanSummaryFile([] { screen::Write("*"); }, [&](const SummaryEntry& entry) {
+  ScanSummaryFile(CatalogueTitleCount(), [] { screen::Write("*"); }, [&](const SummaryEntry& entry) {
     if (!MeetsCriteria(criteria, entry)) return;
     store::InsertEntry(ResultFile, 3, entry.TitleRef, "");
     if (mark) MarkTitleT(entry.TitleRef);

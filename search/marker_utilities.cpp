@@ -68,7 +68,7 @@ void ListMarkedTitles(uint8_t line, bool send_to_file) {
   ListFileWriter list(MarkerListFileName(line));
   if (send_to_file) list.Create();
   CreateResultIndex();
-  ScanSummaryFile({}, [&](const SummaryEntry& entry) {
+  ScanSummaryFile(CatalogueTitleCount(), {}, [&](const SummaryEntry& entry) {
     StepSearchProgress();
     store::RecordRef user_ref = 0;
     if (!FindUserRecord(entry, user_ref)) return;
@@ -96,7 +96,7 @@ bool WriteResetList(uint8_t line) {
   StartSearchProgress();
   ListFileWriter list(MarkerListFileName(line));
   if (!list.Create()) return false;
-  ScanSummaryFile({}, [&](const SummaryEntry& entry) {
+  ScanSummaryFile(CatalogueTitleCount(), {}, [&](const SummaryEntry& entry) {
     StepSearchProgress();
     store::RecordRef user_ref = 0;
     if (list.Failed() || !FindUserRecord(entry, user_ref)) return;
@@ -115,7 +115,7 @@ bool WriteResetList(uint8_t line) {
 // nothing is dropped.
 void ResetMarks(uint8_t line) {
   StartSearchProgress();
-  ScanSummaryFile({}, [&](const SummaryEntry& entry) {
+  ScanSummaryFile(CatalogueTitleCount(), {}, [&](const SummaryEntry& entry) {
     StepSearchProgress();
     store::RecordRef user_ref = 0;
     if (!FindUserRecord(entry, user_ref)) return;

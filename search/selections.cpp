@@ -55,7 +55,7 @@ void SelectByCode(CodeField field, uint8_t code) {
   screen::Write("Searching...");
   screen::GotoXY(23, 12);
   CreateResultIndex();
-  ScanSummaryFile(WriteStar, [&](const SummaryEntry& entry) {
+  ScanSummaryFile(CatalogueTitleCount(), WriteStar, [&](const SummaryEntry& entry) {
     if (CodeOf(entry, field) == code) {
       store::InsertEntry(ResultFile, kResultKeyNumber, entry.TitleRef, "");
     }
@@ -133,7 +133,7 @@ bool SelectAwardWinners() {
   screen::GotoXY(27, 11);
   screen::Write("Searching...");
   screen::GotoXY(24, 12);
-  ScanSummaryFile(WriteStar, [&](const SummaryEntry& entry) {
+  ScanSummaryFile(CatalogueTitleCount(), WriteStar, [&](const SummaryEntry& entry) {
     if (entry.AwardFlag == 0) return;
     if (line == kAllWinnersLine) {
       store::InsertEntry(ResultFile, kResultKeyNumber, entry.TitleRef, "");

@@ -129,6 +129,19 @@ TEST_F(SelectionsTest, OnlyWholeSummaryBlocksAreReadAndEveryEntryOfThemCounts) {
   EXPECT_FALSE(TempExists());
 }
 
+TEST_F(SelectionsTest, AnEntryNamingNoTitleIsNeverFound) {
+  // Entries 1 and 2 (ALPHA and BRAVO) now name no title: 0 and one past
+  // the last; both match "All Winners" by their award flags.
+  std::vector<uint8_t> summary = Summary();
+  summary[8] = 0;
+  summary[9] = 0;
+  summary[18] = testing::kSelectionTitleCount + 1;
+  summary[19] = 0;
+  WriteSummary(summary);
+  ASSERT_TRUE(Run(mode::kAwardWinners, {"F1"}));
+  EXPECT_EQ(Shown().Refs(), (std::vector<store::RecordRef>{kCharlie, kEcho, kFoxtrot}));
+}
+
 TEST_F(SelectionsTest, AwardLinesSortedByYearOrNot) {
   struct Case {
     std::vector<std::string> script;

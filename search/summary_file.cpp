@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "records/open_stores.h"
+
 namespace search {
 
 SummaryEntry SummaryEntryAt(const std::array<uint8_t, kSummaryBlockSize>& block, size_t index) {
@@ -47,7 +49,7 @@ void SummaryFile::Close() {
   block_count_ = 0;
 }
 
-void ScanSummaryFile(const std::function<void()>& before_block,
+void ScanSummaryFile(store::RecordRef last_title_ref, const std::function<void()>& before_block,
                      const std::function<void(const SummaryEntry&)>& visit) {
   SummaryFile file;
   file.Open();
@@ -56,9 +58,11 @@ void ScanSummaryFile(const std::function<void()>& before_block,
     if (!file.ReadBlock(block)) break;
     for (size_t i = 0; i < kSummaryEntriesPerBlock; ++i) {
       const SummaryEntry entry = file.Entry(i);
-      if (entry.TitleRef != 0) visit(entry);
+      if (entry.TitleRef >= 1 && entry.TitleRef <= last_title_ref) visit(entry);
     }
   }
 }
+
+store::RecordRef CatalogueTitleCount() { return store::EntryCount(records::TitleFile, 2); }
 
 }  // namespace search

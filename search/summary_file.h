@@ -10,7 +10,10 @@
 // catalogue compiler gives them codes no selection accepts.
 //
 // The file comes with the catalogue and is untrusted: a length byte above 2
-// is cut to 2, and a pass skips an entry whose RecordRef is 0 (no title).
+// is cut to 2, and a pass skips an entry whose RecordRef names no title of
+// the title store (0, or past its titles, which the catalogue numbers 1..N):
+// such a reference would otherwise reach the title browse, which cannot
+// read it.
 // It is only read, so it is opened read-only: a catalogue installed
 // read-only still selects.
 #pragma once
@@ -71,10 +74,14 @@ class SummaryFile {
 
 // One pass over the summary file of the current directory: before_block()
 // before each block is read (the progress star of a selection; may be
-// empty), then visit() for each of its entries that names a title.  A file
-// that is missing, cannot be opened or read gives no blocks (or ends the pass
-// at the block that failed).
-void ScanSummaryFile(const std::function<void()>& before_block,
+// empty), then visit() for each of its entries whose RecordRef is 1 to
+// last_title_ref.  A file that is missing, cannot be opened or read gives no
+// blocks (or ends the pass at the block that failed).
+void ScanSummaryFile(store::RecordRef last_title_ref, const std::function<void()>& before_block,
                      const std::function<void(const SummaryEntry&)>& visit);
+
+// The number of titles of the title store (its title index, 2), which is
+// the last title's RecordRef; TitleFile must be the plain title store.
+store::RecordRef CatalogueTitleCount();
 
 }  // namespace search

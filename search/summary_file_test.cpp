@@ -21,6 +21,9 @@ std::vector<uint8_t> Entry(uint8_t key_length, uint8_t k1, uint8_t k2, uint8_t a
           static_cast<uint8_t>(ref & 0xFF), static_cast<uint8_t>(ref >> 8)};
 }
 
+// The title store of these passes holds titles 1..5000.
+constexpr store::RecordRef kLastTitle = 5000;
+
 class SummaryFileTest : public ::testing::Test {
  protected:
   SummaryFileTest() : previous_(std::filesystem::current_path()) {
@@ -48,7 +51,7 @@ class SummaryFileTest : public ::testing::Test {
   };
   static Pass Scan() {
     Pass pass;
-    ScanSummaryFile([&] { ++pass.blocks; },
+    ScanSummaryFile(kLastTitle, [&] { ++pass.blocks; },
                     [&](const SummaryEntry& entry) { pass.refs.push_back(entry.TitleRef); });
     return pass;
   }
@@ -83,14 +86,15 @@ TEST_F(SummaryFileTest, EntriesDecodeFieldByField) {
   for (const auto& entry : {Entry(2, 0x01, 0xFF, 1, 8, 5, 10, 99, 0x1234),
                             Entry(7, 'X', 'Y', 0, 0, 0, 0, 0, 1),     // length cut to 2
                             Entry(0, 0, 0, 0, 255, 255, 255, 45, 9),  // a filling entry
-                            Entry(2, 'Q', 'Q', 1, 8, 0, 0, 30, 0)}) {  // no title: skipped
+                            Entry(2, 'Q', 'Q', 1, 8, 0, 0, 30, 0),     // no title: skipped
+                            Entry(2, 'R', 'R', 1, 8, 0, 0, 30, 5001)}) {  // past the titles
     bytes.insert(bytes.end(), entry.begin(), entry.end());
   }
   bytes.resize(kSummaryBlockSize, 0);  // the rest names no title either
   store::testing::WriteWholeFile(dir_.File(kSummaryFileName), bytes);
 
   std::vector<SummaryEntry> seen;
-  ScanSummaryFile({}, [&](const SummaryEntry& entry) { seen.push_back(entry); });
+  ScanSummaryFile(kLastTitle, {}, [&](const SummaryEntry& entry) { seen.push_back(entry); });
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].TitleKey, std::string("\x01\xFF"));
   EXPECT_EQ(seen[0].AwardFlag, 1);
