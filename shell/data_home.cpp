@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace shell {
 namespace fs = std::filesystem;
@@ -99,7 +102,151 @@ bool CopyIfMissing(const fs::path& source, const fs::path& target, std::string& 
   return ok;
 }
 
+// The catalogue files of a folder (regular files only), by name.
+std::vector<std::string> CatalogueFilesIn(const fs::path& dir, std::error_code& ec) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code ignored;
+    if (IsCatalogueFile(name) && entry.is_regular_file(ignored)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fs::file_time_type ModifiedTime(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_time_type time = fs::last_write_time(file, ec);
+  return ec ? fs::file_time_type::min() : time;
+}
+
+bool NeedsRefresh(const fs::path& data_dir, const fs::path& catalogue,
+                  const std::vector<std::string>& shipped) {
+  bool any = false;
+  bool all = true;
+  fs::file_time_type copy_made = fs::file_time_type::max();
+  fs::file_time_type shipped_changed = fs::file_time_type::min();
+  for (const std::string& name : shipped) {
+    struct stat st {};
+    const fs::path copy = data_dir / name;
+    if (::lstat(copy.c_str(), &st) != 0) {
+      all = false;
+      continue;
+    }
+    any = true;
+    copy_made = std::min(copy_made, ModifiedTime(copy));
+    shipped_changed = std::max(shipped_changed, ModifiedTime(catalogue / name));
+  }
+  if (!any) return false;  // no copy yet: PrepareDataDirectory makes one
+  return !all || shipped_changed > copy_made;
+}
+
+struct Move {
+  fs::path from, to;
+};
+
+RenameForTesting& RenameHook() {
+  static RenameForTesting hook;
+  return hook;
+}
+
+void Rename(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  ec.clear();
+  if (RenameHook()) {
+    RenameHook()(from, to, ec);
+  } else {
+    fs::rename(from, to, ec);
+  }
+}
+
+// Moves everything back, last first; true when all went back.
+bool MoveBack(const std::vector<Move>& moves) {
+  bool ok = true;
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+    std::error_code ec;
+    Rename(it->to, it->from, ec);
+    ok = ok && !ec;
+  }
+  return ok;
+}
+
 }  // namespace
+
+void SetRefreshRenameForTesting(RenameForTesting rename) { RenameHook() = std::move(rename); }
+
+CatalogueRefresh RefreshCatalogueCopy(const fs::path& data_dir, const fs::path& catalogue,
+                                      std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(data_dir, ec)) return CatalogueRefresh::kUpToDate;
+  const std::vector<std::string> shipped = CatalogueFilesIn(catalogue, ec);
+  if (ec) {
+    error = "cannot read " + catalogue.string() + ": " + ec.message();
+    return CatalogueRefresh::kKeptOld;
+  }
+  if (!NeedsRefresh(data_dir, catalogue, shipped)) return CatalogueRefresh::kUpToDate;
+
+  std::string pattern = (data_dir / ".catalogue-refresh-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = Reason("cannot create a folder in", data_dir, errno);
+    return CatalogueRefresh::kKeptOld;
+  }
+  const fs::path work(pattern);
+  const auto give_up = [&] {
+    fs::remove_all(work, ec);
+    return CatalogueRefresh::kKeptOld;
+  };
+  // The new copy complete, on the device, before anything old moves.
+  for (const std::string& name : shipped) {
+    if (!CopyIfMissing(catalogue / name, work / name, error)) return give_up();
+    const int fd = ::open((work / name).c_str(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!flushed) {
+      error = Reason("cannot flush", work / name, errno);
+      return give_up();
+    }
+  }
+  const fs::path old = work / "old";
+  if (!fs::create_directory(old, ec)) {
+    error = "cannot create " + old.string() + ": " + ec.message();
+    return give_up();
+  }
+  std::vector<Move> aside;
+  // The old copy's files of those names, and a diary of a catalogue store,
+  // which would otherwise be replayed onto the new files.
+  std::vector<std::string> old_names = shipped;
+  for (const std::string& name : shipped) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DAT") == 0) {
+      old_names.push_back(name.substr(0, name.size() - 4) + ".DIA");
+    }
+  }
+  for (const std::string& name : old_names) {
+    struct stat st {};
+    if (::lstat((data_dir / name).c_str(), &st) != 0) continue;
+    Rename(data_dir / name, old / name, ec);
+    if (ec) {
+      error = "cannot move the old " + name + " aside: " + ec.message();
+      if (!MoveBack(aside)) return CatalogueRefresh::kBroken;
+      return give_up();
+    }
+    aside.push_back({data_dir / name, old / name});
+  }
+  std::vector<Move> placed;
+  for (const std::string& name : shipped) {
+    Rename(work / name, data_dir / name, ec);
+    if (ec) {
+      error = "cannot move the new " + name + " in: " + ec.message();
+      if (!MoveBack(placed) || !MoveBack(aside)) {
+        error += "; the old files are in " + old.string();
+        return CatalogueRefresh::kBroken;
+      }
+      return give_up();
+    }
+    placed.push_back({work / name, data_dir / name});
+  }
+  fs::remove_all(work, ec);
+  return CatalogueRefresh::kRefreshed;
+}
 
 fs::path UserDataDirectory(const char* xdg_data_home, const char* home) {
   if (xdg_data_home != nullptr && xdg_data_home[0] == '/') return fs::path(xdg_data_home) / "qorv";

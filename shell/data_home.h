@@ -8,7 +8,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <system_error>
 
 namespace shell {
 
@@ -27,5 +29,29 @@ std::filesystem::path InstalledCatalogue(const std::filesystem::path& executable
 // name only when complete.  False with a one-line reason on failure.
 bool PrepareDataDirectory(const std::filesystem::path& data_dir,
                           const std::filesystem::path& catalogue, std::string& error);
+
+// Run before PrepareDataDirectory: replaces the copy of the catalogue in
+// data_dir by the installed one, whole, when the installed one is newer (a
+// file of it modified after the oldest file of the copy, which is the time
+// the copy was made: the program never writes an index or summary file of the
+// catalogue) or when the copy lacks some of its files (stores of two
+// catalogues would refer into each other wrongly).  The new files are copied
+// completely into a work folder of data_dir first; the old ones (with any
+// catalogue diary) are then moved aside and the new ones moved in, everything
+// put back on a failure.  The user store and other files are not touched.
+enum class CatalogueRefresh {
+  kUpToDate,   // nothing to do (also: no copy yet)
+  kRefreshed,  // the copy is the installed catalogue now
+  kKeptOld,    // the refresh failed; the old copy is in place (reason in error)
+  kBroken,     // the refresh failed and the old copy could not all be put back
+};
+CatalogueRefresh RefreshCatalogueCopy(const std::filesystem::path& data_dir,
+                                      const std::filesystem::path& catalogue, std::string& error);
+
+// Test seam: the rename used by the refresh (std::filesystem::rename when
+// empty).
+using RenameForTesting = std::function<void(const std::filesystem::path& from,
+                                            const std::filesystem::path& to, std::error_code& ec)>;
+void SetRefreshRenameForTesting(RenameForTesting rename);
 
 }  // namespace shell

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -117,6 +119,104 @@ TEST(PrepareDataDirectoryTest, FailsWithAReason) {
   error.clear();
   EXPECT_FALSE(PrepareDataDirectory(dir.path() / "data", dir.path() / "missing", error));
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+// The copy of the catalogue in the data directory after a run of the program
+// (the user's store, a data file the program wrote, a stale diary), made
+// before the installed catalogue changed.
+class RefreshCatalogueCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"roriroru.DAT", "roriroru.IX", "qorvactr.DAT", "rizaviz.bld"})
+      WriteFile(catalogue_ / name, std::string("old ") + name);
+    std::string error;
+    ASSERT_TRUE(PrepareDataDirectory(data_, catalogue_, error)) << error;
+    WriteFile(data_ / "user.DAT", "marks");
+    WriteFile(data_ / "roriroru.DIA", "a diary");
+    for (const char* name : {"roriroru.DAT", "roriroru.IX", "qorvactr.DAT", "rizaviz.bld"}) {
+      WriteFile(catalogue_ / name, std::string("new ") + name);
+      // The copy was made an hour before the new catalogue was installed.
+      fs::last_write_time(data_ / name, fs::last_write_time(catalogue_ / name) - std::chrono::hours(1));
+    }
+    old_ = Files();
+  }
+  void TearDown() override { SetRefreshRenameForTesting(nullptr); }
+
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(data_)) files[e.path().filename().string()] = ReadFile(e.path());
+    return files;
+  }
+
+  TempDir dir_;
+  const fs::path catalogue_ = dir_.path() / "share";
+  const fs::path data_ = dir_.path() / "qorv";
+  std::map<std::string, std::string> old_;
+};
+
+TEST_F(RefreshCatalogueCopyTest, ANewerInstalledCatalogueReplacesTheCopyWhole) {
+  std::string error;
+  EXPECT_EQ(RefreshCatalogueCopy(data_, catalogue_, error), CatalogueRefresh::kRefreshed) << error;
+  const std::map<std::string, std::string> expected = {
+      {"roriroru.DAT", "new roriroru.DAT"}, {"roriroru.IX", "new roriroru.IX"},
+      {"qorvactr.DAT", "new qorvactr.DAT"}, {"rizaviz.bld", "new rizaviz.bld"}, {"user.DAT", "marks"}};
+  EXPECT_EQ(Files(), expected);
+  // Now the copy is the newer one: nothing more happens.
+  EXPECT_EQ(RefreshCatalogueCopy(data_, catalogue_, error), CatalogueRefresh::kUpToDate);
+  EXPECT_EQ(Files(), expected);
+}
+
+TEST_F(RefreshCatalogueCopyTest, AnOlderOrSameInstalledCatalogueLeavesTheCopyAlone) {
+  for (const char* name : {"roriroru.DAT", "roriroru.IX", "qorvactr.DAT", "rizaviz.bld"})
+    fs::last_write_time(catalogue_ / name, fs::last_write_time(data_ / name) - std::chrono::hours(2));
+  std::string error;
+  EXPECT_EQ(RefreshCatalogueCopy(data_, catalogue_, error), CatalogueRefresh::kUpToDate);
+  EXPECT_EQ(Files(), old_);
+  // A copy that lacks a file of the catalogue is replaced whole, never mixed.
+  fs::remove(data_ / "qorvactr.DAT");
+  EXPECT_EQ(RefreshCatalogueCopy(data_, catalogue_, error), CatalogueRefresh::kRefreshed) << error;
+  EXPECT_EQ(ReadFile(data_ / "roriroru.DAT"), "new roriroru.DAT");
+  EXPECT_EQ(ReadFile(data_ / "qorvactr.DAT"), "new qorvactr.DAT");
+}
+
+TEST_F(RefreshCatalogueCopyTest, AFailedMoveAtAnyStepKeepsTheOldCopy) {
+  int failed_at = 0;
+  for (;; ++failed_at) {
+    int moves = 0;
+    SetRefreshRenameForTesting([&](const fs::path& from, const fs::path& to, std::error_code& ec) {
+      if (moves++ == failed_at) {
+        ec = std::make_error_code(std::errc::io_error);
+        return;
+      }
+      fs::rename(from, to, ec);
+    });
+    std::string error;
+    const CatalogueRefresh result = RefreshCatalogueCopy(data_, catalogue_, error);
+    SetRefreshRenameForTesting(nullptr);
+    if (result == CatalogueRefresh::kRefreshed) break;
+    EXPECT_EQ(result, CatalogueRefresh::kKeptOld) << failed_at;
+    EXPECT_NE(error.find("cannot move"), std::string::npos) << error;
+    EXPECT_EQ(Files(), old_) << "move " << failed_at << " failed";
+  }
+  // Four old files and the diary aside, four new ones in.
+  EXPECT_EQ(failed_at, 5 + 4);
+
+  // When even the way back fails, the refresh says so and where the files are.
+  WriteFile(catalogue_ / "rizaviz.bld", "newer still");
+  for (const auto& e : fs::directory_iterator(data_))
+    fs::last_write_time(e.path(), fs::last_write_time(catalogue_ / "rizaviz.bld") - std::chrono::hours(1));
+  int moves = 0;
+  SetRefreshRenameForTesting([&](const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (++moves > 6) {
+      ec = std::make_error_code(std::errc::io_error);
+      return;
+    }
+    fs::rename(from, to, ec);
+  });
+  std::string error;
+  EXPECT_EQ(RefreshCatalogueCopy(data_, catalogue_, error), CatalogueRefresh::kBroken);
+  EXPECT_NE(error.find("the old files are in"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(data_ / "user.DAT"), "marks");
 }
 
 }  // namespace

@@ -44,6 +44,18 @@ bool EnterDataDirectory() {
     return false;
   }
   std::string error;
+  switch (shell::RefreshCatalogueCopy(data, catalogue, error)) {
+    case shell::CatalogueRefresh::kKeptOld:
+      std::fprintf(stderr, "qorv: the catalogue copy stays as it was: %s\n", error.c_str());
+      error.clear();
+      break;
+    case shell::CatalogueRefresh::kBroken:
+      std::fprintf(stderr, "qorv: %s\n", error.c_str());
+      return false;
+    case shell::CatalogueRefresh::kUpToDate:
+    case shell::CatalogueRefresh::kRefreshed:
+      break;
+  }
   if (!shell::PrepareDataDirectory(data, catalogue, error)) {
     std::fprintf(stderr, "qorv: %s\n", error.c_str());
     return false;
