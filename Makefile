@@ -48,9 +48,12 @@ MODEL_OPERATIONS ?= 3000000
 model-long: build
 	QORV_MODEL_SEED=$(MODEL_SEED) QORV_MODEL_OPERATIONS=$(MODEL_OPERATIONS) $(BUILD)/store/model_test
 
-# The store against SQLite on the same machine, in one process.
+# Our figures beside their peers' (SQLite, LMDB, ...), in one process on this
+# machine; BENCH_ARGS passes --quick (a reduced size, under two minutes) and
+# --json (one JSON object a line).
+BENCH_ARGS ?=
 bench: build
-	$(BUILD)/bench/store_bench
+	$(BUILD)/bench/qorv_bench $(BENCH_ARGS)
 
 # libFuzzer targets under ASan (clang): damaged store files thrown at the reader
 # (store), records read from damaged store files (records), and the catalogue
