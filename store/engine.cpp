@@ -17,6 +17,9 @@ struct EngineState {
   // up here before its check word is read.
   std::unordered_set<const StoreBlock*> live_blocks;
   std::vector<StoreBlock*> open_stores;
+  // The block found in live_blocks last, or nullptr: operations mostly come
+  // one after another on the same store, and this spares the set's look-up.
+  const StoreBlock* last_live = nullptr;
 };
 
 // Never destroyed, so that the exit hook closing the stores finds it.
@@ -64,7 +67,11 @@ bool AllocateDescriptors(StoreBlock* store, int key_count) {
 
 void FreeStoreBlock(StoreBlock* store) {
   if (store == nullptr) return;
+  // No buffer may keep naming a block that is gone (closing drops its pages
+  // first, so this is only a guard).
+  if (store->pages_held > 0) DropStorePages(store);
   Engine().live_blocks.erase(store);
+  if (Engine().last_live == store) Engine().last_live = nullptr;
   ReleaseHeap(store->heap_charged);
   store->check_word = 0;
   delete store;
@@ -118,11 +125,14 @@ StoreBlock* BeginOperation(StoreHandle handle) {
     Fail(code::kNotStarted);
     return nullptr;
   }
-  if (handle == nullptr || Engine().live_blocks.count(handle) == 0 ||
+  EngineState& engine = Engine();
+  if (handle == nullptr ||
+      (handle != engine.last_live && engine.live_blocks.count(handle) == 0) ||
       handle->check_word != kCheckWord) {
     Fail(code::kBadHandle);
     return nullptr;
   }
+  engine.last_live = handle;
   return handle;
 }
 
@@ -234,15 +244,14 @@ int CompareEntries(std::string_view key, RecordRef ref, const uint8_t* item_key_
 }
 
 PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
-                            std::string_view key, RecordRef ref) {
+                            const PaddedKey& key, RecordRef ref) {
   // Invariant: items 1..left-1 are below the search, items right+1..n above.
   int left = 1;
   int right = ItemCount(page);
   int middle = 0;
   while (left <= right) {
     middle = (left + right) / 2;
-    int c = CompareEntries(key, ref, ItemKeyField(page, middle), ItemRef(page, middle),
-                           index.duplicates);
+    int c = CompareWithItem(key, ref, page, middle, index.duplicates);
     if (c <= 0) right = middle - 1;
     if (c >= 0) left = middle + 1;
   }

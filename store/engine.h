@@ -21,9 +21,9 @@
 //
 // Page buffers form a circular doubly linked ring.  The ring head is always the
 // least recently used node and the node after it the most recently used; a
-// fetch moves its node just after the head.  A hash map from (store, index,
-// page) to node makes the look-up O(1); it holds exactly the nodes that have an
-// owner.  Because at least 8 buffers exist, the PageBuffer pointers of the last
+// fetch moves its node just after the head.  Each store keeps a table from
+// (index, page) to node, so a look-up is O(1); it holds exactly the nodes that
+// the store owns.  Because at least 8 buffers exist, the PageBuffer pointers of the last
 // 8 distinct pages fetched stay valid; any older pointer may have been reused.
 #pragma once
 
@@ -119,6 +119,8 @@ struct LoggedPage {
   int32_t page = 0;
 };
 
+struct BufferNode;
+
 struct StoreBlock {
   uint32_t check_word = 0;
   StoreFile data_file;
@@ -135,6 +137,11 @@ struct StoreBlock {
   // Keep-diary change in progress (owned by the keep-diary code).
   std::vector<LoggedPage> logged;
   int64_t heap_charged = 0;  // heap budget this block holds (block + descriptors)
+  // The buffers holding this store's pages: page_nodes[k][p] is the node of
+  // page p of index k, or nullptr (owned by the page buffer; a direct table,
+  // so that a look-up is one array access).  pages_held counts the non-null.
+  std::vector<std::vector<BufferNode*>> page_nodes;
+  int32_t pages_held = 0;
 };
 
 FileDescriptor& DataDescriptor(StoreBlock* store);
@@ -192,8 +199,6 @@ bool Fail(int16_t code);
 void ClearStatus();
 
 // ---- Pages ----------------------------------------------------------------------------
-
-struct BufferNode;
 
 // A page held in memory in the spread layout.
 struct PageBuffer {
@@ -294,6 +299,65 @@ int64_t PageOffset(const StoreBlock* store, int key_no, int32_t page);
 int CompareEntries(std::string_view key, RecordRef ref, const uint8_t* item_key_field,
                    RecordRef item_ref, bool duplicates);
 
+// A key copied into a zero-padded buffer, so that comparisons read it and the
+// characters of an item 8 bytes at a time.  Any item of a page buffer can be
+// read so: item 62's characters start 2,394 bytes in, and the 32 bytes read
+// from there end within the buffer's 8 spare bytes.
+struct PaddedKey {
+  uint8_t length = 0;
+  uint8_t chars[32] = {};
+  PaddedKey() = default;
+  // Callers cut keys to 30 characters first; a longer one is cut here too.
+  explicit PaddedKey(std::string_view key)
+      : length(uint8_t(key.size() < size_t(kMaxKeyLength) ? key.size() : size_t(kMaxKeyLength))) {
+    std::memcpy(chars, key.data(), length);
+  }
+  // From a key field (length byte, then the characters).
+  static PaddedKey FromField(const uint8_t* field) {
+    return PaddedKey(std::string_view(reinterpret_cast<const char*>(field + 1), field[0]));
+  }
+  std::string_view View() const {
+    return std::string_view(reinterpret_cast<const char*>(chars), length);
+  }
+};
+
+namespace key_compare {
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+// Unsigned byte order of the first `shorter` characters of a and b, both
+// readable in 8-byte pieces up to `shorter` rounded up to 8.  Bytes past
+// `shorter` are read but never decide.
+inline int CompareChars(const uint8_t* a, const uint8_t* b, size_t shorter) {
+  for (size_t at = 0; at < shorter; at += 8) {
+    const uint64_t x = LoadBigEndian64(a + at);
+    const uint64_t y = LoadBigEndian64(b + at);
+    if (x != y) {
+      const size_t first_difference = at + size_t(__builtin_clzll(x ^ y)) / 8;
+      if (first_difference >= shorter) return 0;
+      return x < y ? -1 : 1;
+    }
+  }
+  return 0;
+}
+}  // namespace key_compare
+
+// CompareEntries of (key, ref) with item i of a page buffer.
+inline int CompareWithItem(const PaddedKey& key, RecordRef ref, const PageBuffer& page, int i,
+                           bool duplicates) {
+  const uint8_t* field = ItemKeyField(page, i);
+  const size_t item_length = field[0];
+  const size_t shorter = key.length < item_length ? key.length : item_length;
+  const int c = key_compare::CompareChars(key.chars, field + 1, shorter);
+  if (c != 0) return c;
+  if (key.length != item_length) return key.length < item_length ? -1 : 1;
+  const RecordRef item_ref = ItemRef(page, i);
+  if (!duplicates || ref == item_ref) return 0;
+  return ref < item_ref ? -1 : 1;
+}
+
 // Binary search of one page for (key, ref).  found: position is the equal item.
 // Not found: position is the number of items below the search (0..n), i.e. the
 // item after which (key, ref) belongs.
@@ -302,7 +366,11 @@ struct PageSearchResult {
   bool found = false;
 };
 PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
-                            std::string_view key, RecordRef ref);
+                            const PaddedKey& key, RecordRef ref);
+inline PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
+                                   std::string_view key, RecordRef ref) {
+  return SearchPage(page, index, PaddedKey(key), ref);
+}
 
 // Cuts a key argument to 30 characters.
 inline std::string_view CutKey(std::string_view key) {

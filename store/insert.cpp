@@ -29,7 +29,7 @@ class Insertion {
  public:
   Insertion(StoreBlock* store, int key_no, std::string_view key, RecordRef ref)
       : store_(store), key_no_(key_no), index_(IndexDescriptor(store, key_no)), key_(key),
-        ref_(ref) {}
+        padded_key_(key), ref_(ref) {}
 
   // False on a failure of the files (status set); added() tells whether the
   // entry went in.
@@ -66,7 +66,7 @@ class Insertion {
     if (depth > kMaxCursorDepth) return Fail(code::kIndexFileUnusable);  // a cycle
     PageBuffer* page = Fetch(page_no);
     if (page == nullptr) return false;
-    const PageSearchResult found = SearchPage(*page, index_, key_, ref_);
+    const PageSearchResult found = SearchPage(*page, index_, padded_key_, ref_);
     if (found.found) {
       added_ = false;
       return true;
@@ -197,6 +197,7 @@ class Insertion {
   int key_no_;
   FileDescriptor& index_;
   std::string_view key_;
+  PaddedKey padded_key_;
   RecordRef ref_;
   Item pending_;
   bool grows_ = false;

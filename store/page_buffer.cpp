@@ -1,13 +1,18 @@
-// The page buffers: a ring of nodes in least-recently-used order plus a map
-// from (store, index, page) to node, so a look-up never walks the ring.
+// The page buffers: a ring of nodes in least-recently-used order plus, in
+// each store, a table from (index, page) to node, so a look-up never walks the
+// ring.
 //
 // Ring invariant: the head is the least recently used node and head->next the
 // most recently used; walking backwards from the head goes from least to most
-// recently used.  The map holds exactly the nodes whose owner is set.  Empty
-// nodes always form one run that starts at the head (they are the next ones
-// taken); `last_empty` is the last node of that run, so a freed page's node
-// joins the run without a walk of the ring.
-#include <unordered_map>
+// recently used.  The stores' tables hold exactly the nodes whose owner is
+// set.  Empty nodes always form one run that starts at the head (they are the
+// next ones taken); `last_empty` is the last node of that run, so a freed
+// page's node joins the run without a walk of the ring.
+//
+// Nodes and buffers are made in contiguous blocks: the nodes, touched on every
+// fetch, then share cache lines and memory pages instead of lying one between
+// each pair of 2,436-byte buffers.
+#include <algorithm>
 
 #include "store/engine.h"
 
@@ -27,40 +32,37 @@ struct BufferNode {
 
 namespace {
 
-struct PageKey {
-  const StoreBlock* store;
-  int32_t page;
-  uint16_t file_number;
-  bool operator==(const PageKey& other) const {
-    return store == other.store && page == other.page && file_number == other.file_number;
-  }
+// One allocation of nodes and their buffers; the blocks form a list.
+struct BufferBlock {
+  BufferNode* nodes = nullptr;
+  PageBuffer* buffers = nullptr;
+  BufferBlock* next = nullptr;
 };
 
-struct PageKeyHash {
-  size_t operator()(const PageKey& key) const {
-    size_t h = std::hash<const void*>()(key.store);
-    h ^= std::hash<int64_t>()((int64_t(key.file_number) << 32) ^ uint32_t(key.page)) +
-         0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
-  }
-};
-
+// Trivially destructible and constant-initialised: usable from the exit hook
+// that closes the stores, whatever the order of static destruction, and
+// reached without an initialisation check on every fetch.
 struct Ring {
   BufferNode* head = nullptr;
   int count = 0;
   int empty_count = 0;              // length of the run of empty nodes at the head
   BufferNode* last_empty = nullptr;  // its last node; nullptr when the run is empty
-  std::unordered_map<PageKey, BufferNode*, PageKeyHash> pages;
+  BufferBlock* blocks = nullptr;
 };
 
-// Never destroyed, so that the exit hook closing the stores finds it.
-Ring& TheRing() {
-  static auto* ring = new Ring;
-  return *ring;
-}
+constinit Ring the_ring;
 
-PageKey KeyOf(const BufferNode* node) {
-  return PageKey{node->owner, node->page, node->file_number};
+Ring& TheRing() { return the_ring; }
+
+// The table entry of page p of index k of a store; grows the table to hold
+// it.  Page numbers reaching here are 1..row_count and name pages read from or
+// added to the file, so the table never outgrows the index file.
+BufferNode*& TableEntry(StoreBlock* store, int key_no, int32_t page) {
+  auto& tables = store->page_nodes;
+  if (tables.size() <= size_t(key_no)) tables.resize(size_t(key_no) + 1);
+  auto& table = tables[size_t(key_no)];
+  if (table.size() <= size_t(page)) table.resize(size_t(page) + 1, nullptr);
+  return table[size_t(page)];
 }
 
 void Unlink(BufferNode* node) {
@@ -88,7 +90,10 @@ void MoveToMostRecent(BufferNode* node) {
 }
 
 void Empty(BufferNode* node) {
-  if (node->owner != nullptr) TheRing().pages.erase(KeyOf(node));
+  if (node->owner != nullptr) {
+    node->owner->page_nodes[node->file_number][size_t(node->page)] = nullptr;
+    --node->owner->pages_held;
+  }
   node->owner = nullptr;
   node->dirty = false;
   node->logged = false;
@@ -197,14 +202,16 @@ void Claim(BufferNode* node, StoreBlock* store, int key_no, int32_t page) {
   node->file_number = uint16_t(key_no);
   node->dirty = false;
   node->logged = false;
-  TheRing().pages[KeyOf(node)] = node;
+  TableEntry(store, key_no, page) = node;
+  ++store->pages_held;
   MoveToMostRecent(node);
 }
 
-BufferNode* Lookup(StoreBlock* store, int key_no, int32_t page) {
-  Ring& ring = TheRing();
-  auto it = ring.pages.find(PageKey{store, page, uint16_t(key_no)});
-  return it == ring.pages.end() ? nullptr : it->second;
+BufferNode* Lookup(const StoreBlock* store, int key_no, int32_t page) {
+  const auto& tables = store->page_nodes;
+  if (size_t(key_no) >= tables.size() || page < 0) return nullptr;
+  const auto& table = tables[size_t(key_no)];
+  return size_t(page) < table.size() ? table[size_t(page)] : nullptr;
 }
 
 }  // namespace
@@ -213,26 +220,31 @@ BufferNode* Lookup(StoreBlock* store, int key_no, int32_t page) {
 
 int MakePageBuffers(int64_t keep_free, int max_buffers) {
   Ring& ring = TheRing();
-  int made = 0;
-  while (ring.count < max_buffers && FreeHeap() >= keep_free + kBufferCost + kNodeCost) {
-    if (!ReserveHeap(kBufferCost)) break;
-    if (!ReserveHeap(kNodeCost)) {
-      ReleaseHeap(kBufferCost);
-      break;
+  // Each buffer takes its buffer and node cost while the free heap stays at
+  // least keep_free + both; the number that fits is known beforehand.
+  const int64_t cost = kBufferCost + kNodeCost;
+  const int64_t spare = FreeHeap() - keep_free;
+  const int64_t fit = spare < cost ? 0 : spare / cost;
+  const int made = int(std::min<int64_t>(fit, std::max(0, max_buffers - ring.count)));
+  if (made > 0) {
+    ReserveHeap(int64_t(made) * cost);
+    auto* block = new BufferBlock{new BufferNode[size_t(made)], new PageBuffer[size_t(made)],
+                                  ring.blocks};
+    ring.blocks = block;
+    for (int i = 0; i < made; ++i) {
+      BufferNode* node = &block->nodes[i];
+      node->buffer = &block->buffers[i];
+      std::memset(node->buffer->bytes, 0, sizeof node->buffer->bytes);
+      node->buffer->node = node;
+      // New nodes go just before the head; the first is a ring of one.
+      if (ring.head == nullptr) {
+        node->previous = node->next = node;
+        ring.head = node;
+      } else {
+        LinkAfter(node, ring.head->previous);
+      }
+      ++ring.count;
     }
-    auto* node = new BufferNode;
-    node->buffer = new PageBuffer;
-    std::memset(node->buffer->bytes, 0, sizeof node->buffer->bytes);
-    node->buffer->node = node;
-    // New nodes go just before the head; the first is a ring of one.
-    if (ring.head == nullptr) {
-      node->previous = node->next = node;
-      ring.head = node;
-    } else {
-      LinkAfter(node, ring.head->previous);
-    }
-    ++ring.count;
-    ++made;
   }
   RecountEmpties();
   return made;
@@ -240,19 +252,25 @@ int MakePageBuffers(int64_t keep_free, int max_buffers) {
 
 void FreePageBuffers() {
   Ring& ring = TheRing();
+  // Stores still open lose their pages (none should be: the engine stops
+  // after closing every store).
   if (ring.head != nullptr) {
     BufferNode* node = ring.head;
     do {
-      BufferNode* next = node->next;
-      delete node->buffer;
-      delete node;
-      ReleaseHeap(kBufferCost + kNodeCost);
-      node = next;
+      Empty(node);
+      node = node->next;
     } while (node != ring.head);
+  }
+  ReleaseHeap(int64_t(ring.count) * (kBufferCost + kNodeCost));
+  while (ring.blocks != nullptr) {
+    BufferBlock* block = ring.blocks;
+    ring.blocks = block->next;
+    delete[] block->nodes;
+    delete[] block->buffers;
+    delete block;
   }
   ring.head = nullptr;
   ring.count = 0;
-  ring.pages.clear();
   RecountEmpties();
 }
 
@@ -261,6 +279,13 @@ int BufferCount() { return TheRing().count; }
 // ---- Pages -----------------------------------------------------------------------
 
 PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page) {
+  // The page fetched last (a walk stepping within a leaf, a write going back
+  // to the page it searched) is already the most recently used.
+  if (BufferNode* recent = TheRing().head != nullptr ? TheRing().head->next : nullptr;
+      recent != nullptr && recent->owner == store && recent->page == page &&
+      recent->file_number == key_no) {
+    return recent->buffer;
+  }
   if (BufferNode* node = Lookup(store, key_no, page)) {
     MoveToMostRecent(node);
     return node->buffer;

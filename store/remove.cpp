@@ -24,7 +24,7 @@ class Removal {
  public:
   Removal(StoreBlock* store, int key_no, std::string_view key, RecordRef ref)
       : store_(store), key_no_(key_no), index_(IndexDescriptor(store, key_no)), key_(key),
-        ref_(ref) {}
+        padded_key_(key), ref_(ref) {}
 
   bool Run() {
     if (index_.root == 0) {
@@ -63,7 +63,7 @@ class Removal {
     if (depth > kMaxCursorDepth) return Fail(code::kIndexFileUnusable);  // a cycle
     PageBuffer* page = Fetch(page_no);
     if (page == nullptr) return false;
-    const PageSearchResult found = SearchPage(*page, index_, key_, ref_);
+    const PageSearchResult found = SearchPage(*page, index_, padded_key_, ref_);
     if (found.found && LeftmostChild(*page) == 0) {
       if (!Log(page)) return false;
       RemoveItemAt(*page, found.position);
@@ -206,6 +206,7 @@ class Removal {
   int key_no_;
   FileDescriptor& index_;
   std::string_view key_;
+  PaddedKey padded_key_;
   RecordRef ref_;
   bool removed_ = true;
   int merged_items_ = 0;

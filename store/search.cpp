@@ -48,12 +48,13 @@ bool DescendingSearch(StoreBlock* store, int key_no, std::string_view key, Recor
   index.cursor_valid = false;
   index.cursor_depth = 0;
   bool found = false;
+  const PaddedKey search(key);
   int32_t page_no = index.root;
   while (page_no != 0 && !found) {
     if (!PushLevel(index, page_no, 0)) return false;
     PageBuffer* page = FetchPage(store, key_no, page_no);
     if (page == nullptr) return false;
-    PageSearchResult result = SearchPage(*page, index, key, ref);
+    PageSearchResult result = SearchPage(*page, index, search, ref);
     if (result.found) {
       ref = ItemRef(*page, result.position);
       found = true;
@@ -75,16 +76,14 @@ bool DescendingSearch(StoreBlock* store, int key_no, std::string_view key, Recor
 // The entry the cursor stands on, copied: a step may reuse its page's buffer.
 struct EntryCopy {
   RecordRef ref = 0;
-  uint8_t key_field[1 + kMaxKeyLength] = {};
+  PaddedKey key;
   void Take(const PageBuffer& page, int i) {
     ref = ItemRef(page, i);
-    const uint8_t* field = ItemKeyField(page, i);
-    std::memcpy(key_field, field, size_t(field[0]) + 1);
+    key = PaddedKey::FromField(ItemKeyField(page, i));
   }
   // <0, 0, >0 as this entry sorts before, equal to or after item i.
   int CompareWith(const PageBuffer& page, int i, bool duplicates) const {
-    std::string_view key(reinterpret_cast<const char*>(key_field + 1), key_field[0]);
-    return CompareEntries(key, ref, ItemKeyField(page, i), ItemRef(page, i), duplicates);
+    return CompareWithItem(key, ref, page, i, duplicates);
   }
 };
 
