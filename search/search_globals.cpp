@@ -1,5 +1,6 @@
 // The one place where the searches' program-wide state gets its starting
 // values; the variables themselves live beside the code that uses them.
+#include "search/artist_browse.h"
 #include "search/result_index.h"
 #include "search/search_progress.h"
 #include "search/selection_dispatcher.h"
@@ -12,6 +13,7 @@ void ResetSearchGlobals() {
   SelectionMode = 0;
   ResultFile = nullptr;
   SearchProgress = SearchProgressCounters{};
+  ResetArtistGlobals();
 }
 
 }  // namespace search

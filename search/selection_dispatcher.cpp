@@ -5,6 +5,7 @@
 #include "search/marker_utilities.h"
 #include "search/result_index.h"
 #include "search/selections.h"
+#include "search/word_search.h"
 
 namespace search {
 
@@ -16,6 +17,7 @@ void SelectionDispatcher() {
   bool result_to_show = false;
   switch (SelectionMode) {
     case mode::kWordSearch:
+      result_to_show = WordSearch();
       break;
     case mode::kMpaaRating:
       result_to_show = SelectByMpaaRating();

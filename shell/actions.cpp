@@ -1,5 +1,6 @@
 #include "shell/actions.h"
 
+#include "search/artist_cross_reference.h"
 #include "search/selection_dispatcher.h"
 #include "views/title_browse.h"
 
@@ -9,9 +10,10 @@ namespace shell {
 // no artist column.
 void FindTitle() { views::TitleBrowse(true, "", "", "\xFF", 2, false); }
 
-// NOT BUILT YET: the cross-reference of artists.  Wire in the search's
-// ArtistCrossReference with these arguments unchanged.
-void ArtistCrossReference(store::StoreHandle, bool, bool, bool) {}
+void ArtistCrossReference(store::StoreHandle artist_store, bool artist_is_actor, bool second_artist,
+                          bool second_is_director) {
+  search::ArtistCrossReference(artist_store, artist_is_actor, second_artist, second_is_director);
+}
 
 void RunSelectionDispatcher() { search::SelectionDispatcher(); }
 

@@ -120,8 +120,8 @@ TEST_F(ProgramTest, AfterAnActionTheSameLineIsHighlighted) {
     std::vector<std::string> leave;  // the keys that end the action at once
   };
   const Case cases[] = {
-      {"F2", 2, 0, {}},    {"F3", 3, 0, {}},         {"F4", 4, 0, {}},       {"F5", 5, 0, {}},
-      {"F6", 6, 1, {}},    {"F7", 7, 2, {"Esc"}},    {"F8", 8, 3, {"Esc"}},  {"F9", 9, 5, {"Esc"}},
+      {"F2", 2, 0, {"Esc"}},  {"F3", 3, 0, {"Esc"}},  {"F4", 4, 0, {"Esc"}},  {"F5", 5, 0, {"Esc"}},
+      {"F6", 6, 1, {"Esc"}},    {"F7", 7, 2, {"Esc"}},    {"F8", 8, 3, {"Esc"}},  {"F9", 9, 5, {"Esc"}},
       {"F10", 10, 7, {"Enter", "Esc"}},  // no year, then Esc at the first menu
       {"ShF1", 11, 6, {"Esc"}},          {"ShF2", 12, 4, {"Esc"}},
   };
@@ -154,9 +154,10 @@ TEST_F(ProgramTest, AfterFindTitleAWaitingEscAndWhatFollowsAreDropped) {
     EXPECT_TRUE(Run(keys, {"F1", "Esc", "x", "Esc", "y"}));
   }
   {
-    // Other actions drop nothing.
+    // Other actions drop nothing: the Esc after the one that leaves the
+    // actor prompt asks the exit question.
     ScriptedFrontEnd keys;
-    EXPECT_TRUE(Run(keys, {"F2", "Esc", "y"}));
+    EXPECT_TRUE(Run(keys, {"F2", "Esc", "Esc", "y"}));
   }
   // However the run ended, nothing is left open.
   EXPECT_FALSE(store::EngineStarted());

@@ -17,11 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "dialogue/globals.h"
 #include "records/catalogue_links.h"
 #include "records/catalogue_records.h"
 #include "records/open_stores.h"
+#include "screen/frontend.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "search/selection_dispatcher.h"
 #include "store/chained.h"
@@ -51,6 +58,134 @@ namespace director {
 inline constexpr store::RecordRef kKael = 1, kMoss = 2;
 }
 
+// The cells from column on of a screen line (UTF-8, one code point a cell),
+// trailing blanks removed.
+inline std::string FromColumn(const std::string& line, int column) {
+  size_t at = 0;
+  for (int cell = 1; cell < column && at < line.size(); ++cell) {
+    ++at;
+    while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
+  }
+  std::string rest = line.substr(at);
+  rest.erase(rest.find_last_not_of(' ') + 1);
+  return rest;
+}
+
+inline std::vector<std::string> FrameRows(const std::string& frame) {
+  std::vector<std::string> rows(1);  // rows[r] is screen row r
+  std::istringstream in(frame);
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  return rows;
+}
+
+// A title list as the title browse showed it: the header text (row 2 from
+// column 42) and the titles of the list rows 5..22 (from column 42; 39
+// characters of a title are visible).
+struct ShownList {
+  bool found = false;
+  std::vector<std::string> titles;
+};
+// The last list shown under header among the screens presented.
+inline ShownList LastListShown(const screen::ScriptedFrontEnd& keys, const std::string& header) {
+  ShownList shown;
+  for (const std::string& frame : keys.Frames()) {
+    const std::vector<std::string> rows = FrameRows(frame);
+    if (rows.size() < 23 || FromColumn(rows[2], 42) != header) continue;
+    shown = ShownList{true, {}};
+    // The "No Matches Found" box of an empty list covers rows 10 to 13.
+    const bool no_matches = frame.find("No Matches Found") != std::string::npos;
+    for (int row = 5; row <= 22; ++row) {
+      if (no_matches && row >= 10 && row <= 13) continue;
+      const std::string title = FromColumn(rows[row], 42);
+      if (!title.empty()) shown.titles.push_back(title);
+    }
+  }
+  return shown;
+}
+
+// Every list shown under header among the screens presented, in order; a
+// run of screens of one list counts once, as its last screen shows it.
+inline std::vector<std::vector<std::string>> ListsShown(const screen::ScriptedFrontEnd& keys,
+                                                        const std::string& header) {
+  std::vector<std::vector<std::string>> lists;
+  bool in_list = false;
+  for (const std::string& frame : keys.Frames()) {
+    const std::vector<std::string> rows = FrameRows(frame);
+    if (rows.size() < 23 || FromColumn(rows[2], 42) != header) {
+      in_list = false;
+      continue;
+    }
+    std::vector<std::string> titles;
+    for (int row = 5; row <= 22; ++row) {
+      const std::string title = FromColumn(rows[row], 42);
+      if (!title.empty()) titles.push_back(title);
+    }
+    if (in_list) {
+      lists.back() = titles;
+    } else {
+      lists.push_back(titles);
+    }
+    in_list = true;
+  }
+  return lists;
+}
+
+// Reads the keys left waiting; true when there was one.
+inline bool TakeKeysLeft() {
+  bool any = false;
+  while (screen::KeyPressed()) {
+    screen::ReadKeyCode();
+    any = true;
+  }
+  return any;
+}
+
+// The rows of the first screen presented that held text; none when none did.
+inline std::vector<std::string> FirstFrameHolding(const screen::ScriptedFrontEnd& keys,
+                                                  const std::string& text) {
+  for (const std::string& frame : keys.Frames()) {
+    if (frame.find(text) != std::string::npos) return FrameRows(frame);
+  }
+  return {};
+}
+inline bool AnyFrameHolds(const screen::ScriptedFrontEnd& keys, const std::string& text) {
+  return !FirstFrameHolding(keys, text).empty();
+}
+
+// Counts the file layer's reads of each store file (by file name) at each
+// offset while it lives.
+class ReadCounter {
+ public:
+  ReadCounter() {
+    store::testing::SetFaultHook([this](store::testing::FileOp op, std::string_view name, int64_t offset) {
+      if (op == store::testing::FileOp::kRead) ++reads_[std::string(name)][offset];
+      return store::testing::Fault::kNone;
+    });
+  }
+  ~ReadCounter() { store::testing::SetFaultHook(nullptr); }
+  ReadCounter(const ReadCounter&) = delete;
+  ReadCounter& operator=(const ReadCounter&) = delete;
+
+  // Reads of the file past its header slot (offset 0), by offset.
+  std::map<int64_t, int> RecordReads(const std::string& file) const {
+    std::map<int64_t, int> reads;
+    const auto it = reads_.find(file);
+    if (it == reads_.end()) return reads;
+    for (const auto& [offset, count] : it->second) {
+      if (offset > 0) reads[offset] = count;
+    }
+    return reads;
+  }
+  int Total(const std::string& file) const {
+    int total = 0;
+    for (const auto& [offset, count] : RecordReads(file)) total += count;
+    return total;
+  }
+
+ private:
+  std::map<std::string, std::map<int64_t, int>> reads_;
+};
+
 // Compiles titles_csv (the catalogue above by default) and opens the stores;
 // closes everything afterwards.
 class SearchCatalogueTest : public ::testing::Test {
@@ -75,6 +210,7 @@ class SearchCatalogueTest : public ::testing::Test {
     ASSERT_TRUE(store::OpenStore(records::OscarFile, "oscar"));
     ASSERT_TRUE(store::OpenStore(records::UserFile, "user"));
     ASSERT_TRUE(store::AllocateChainBuffer(records::TitleFile));
+    dialogue::DoubleLine.assign(80, static_cast<char>(205));  // as start-up makes it
   }
 
   void TearDown() override {
@@ -83,6 +219,7 @@ class SearchCatalogueTest : public ::testing::Test {
     store::CloseEveryStore();
     store::StopStoreEngine();
     records::ResetOpenStores();
+    dialogue::ResetDialogueGlobals();
   }
 
   // The title at ref of the title store as the program has it now.

@@ -1,0 +1,201 @@
+#include "search/word_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/catalogue_records.h"
+#include "records/open_stores.h"
+#include "screen/frontend.h"
+#include "search/result_index.h"
+#include "search/search_progress.h"
+#include "search/selection_dispatcher.h"
+#include "search/testing/search_catalogue.h"
+#include "store/chained.h"
+#include "store/store.h"
+
+namespace search {
+namespace {
+
+using records::TitleFile;
+using screen::ScriptedFrontEnd;
+using testing::LastListShown;
+
+const std::string kAnother = "ANOTHER THEATRE";
+const std::string kBridge = "BRIDGE AT DAWN";
+const std::string kCity = "CITY OF GLASS";
+const std::string kEvening = "EVENING FALLS OVER THE QUIET HARBOUR TO";  // cut at column 80
+const std::string kFather = "FATHER OF THE BRIDE";
+
+class WordSearchTest : public testing::SearchCatalogueTest {
+ protected:
+  // Runs "Word Search" on the script; the list it shows is left with Esc.
+  // True when a key was left waiting: the key that closes the "No Matches
+  // Found" box stays for the main menu.
+  bool Run(ScriptedFrontEnd& keys, const std::vector<std::string>& script) {
+    for (const std::string& token : script) keys.Add(token);
+    SelectionMode = mode::kWordSearch;
+    SelectionDispatcher();
+    EXPECT_EQ(keys.Remaining(), 0u);
+    const bool key_left = testing::TakeKeysLeft();
+    // After every way through, "temp" is gone and the title index is back.
+    EXPECT_FALSE(TempExists());
+    EXPECT_EQ(store::EntryCount(TitleFile, 2), testing::kSearchTitleCount);
+    return key_left;
+  }
+};
+
+TEST_F(WordSearchTest, ThePieceOfTextIsFoundAnywhereInTheFirstFiftyCharacters) {
+  struct Case {
+    const char* word;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      // inside ANOTHER and THEATRE, in any case; in RecordRef order
+      {"the", {kAnother, kEvening, kFather}},
+      {"ThE", {kAnother, kEvening, kFather}},
+      {"BRID", {kBridge, kFather}},
+      {"OF GLASS", {kCity}},
+      // SAINT ends at the 50th character; IVES begins after it
+      {"saint", {kEvening}},
+      {"IVES", {}},
+      {"NT IV", {}},
+      {"no such words", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    ScriptedFrontEnd keys;
+    EXPECT_EQ(Run(keys, {c.word, "Enter", "Esc"}), c.titles.empty());
+    const std::string header = "  Number Found = " + std::to_string(c.titles.size());
+    const testing::ShownList shown = LastListShown(keys, header);
+    EXPECT_TRUE(shown.found);
+    EXPECT_EQ(shown.titles, c.titles);
+    EXPECT_EQ(SearchProgress.examined, testing::kSearchTitleCount);
+    EXPECT_EQ(SearchProgress.found, c.titles.size());
+  }
+}
+
+TEST_F(WordSearchTest, TheReferenceListsAfterTheDisplayedTitleAreNeverSearched) {
+  // BRIDGE AT DAWN with an actor reference "QR" and a director reference "ST".
+  records::TitleRecord bridge = Title(2);
+  bridge.TitleText = kBridge + "QRST";
+  bridge.ActorStart = static_cast<uint8_t>(kBridge.size() + 1);
+  bridge.DirectorStart = static_cast<uint8_t>(kBridge.size() + 3);
+  const std::string bytes = records::EncodeTitleRecord(bridge);
+  ASSERT_TRUE(store::RewriteChainedRecord(TitleFile, 2, bytes.data(), uint16_t(bytes.size())));
+  ASSERT_EQ(records::DisplayTitle(Title(2)), kBridge);
+
+  for (const char* word : {"QRST", "DAWNQR", "dawn"}) {
+    SCOPED_TRACE(word);
+    ScriptedFrontEnd keys;
+    Run(keys, {word, "Enter", "Esc"});
+    const bool in_title = std::string(word) == "dawn";
+    const testing::ShownList shown =
+        LastListShown(keys, in_title ? "  Number Found = 1" : "  Number Found = 0");
+    EXPECT_TRUE(shown.found);
+    EXPECT_EQ(shown.titles, in_title ? std::vector<std::string>{kBridge} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(WordSearchTest, EnterAndEscAtThePrompt) {
+  const std::string kMessage = "Word Must be at Least 3 Characters - ";
+  struct Case {
+    std::vector<std::string> script;
+    bool message;
+    int found;  // -1: no search ran
+  };
+  const Case cases[] = {
+      // Esc keeps three or more characters and searches with them.
+      {{"the", "Esc", "Esc"}, false, 3},
+      // Esc on one or two characters asks again, without the message.
+      {{"th", "Esc", "Esc"}, false, -1},
+      {{"t", "Esc", "the", "Enter", "Esc"}, false, 3},
+      // Enter on one or two characters: the message, then the prompt again.
+      {{"th", "Enter", "bridge", "Enter", "Esc"}, true, 1},
+      // An empty field ends the action; after Enter the message is written
+      // and cleared at once, so no screen shows it.
+      {{"Esc"}, false, -1},
+      {{"Enter"}, false, -1},
+      {{"idle"}, false, -1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& t : c.script) joined += t + " ";
+    SCOPED_TRACE(joined);
+    ScriptedFrontEnd keys;
+    Run(keys, c.script);
+    EXPECT_TRUE(testing::AnyFrameHolds(keys, "Word to Search: "));
+    EXPECT_EQ(testing::AnyFrameHolds(keys, kMessage.substr(0, 30)), c.message);
+    EXPECT_EQ(testing::AnyFrameHolds(keys, "  Number Found = "), c.found >= 0);
+    if (c.found >= 0) {
+      EXPECT_TRUE(LastListShown(keys, "  Number Found = " + std::to_string(c.found)).found);
+    }
+    // Nothing of the prompt stays behind.
+    EXPECT_EQ(screen::ScreenRow(10).find("Word"), std::string::npos);
+  }
+}
+
+TEST_F(WordSearchTest, ThePromptSitsInItsWindowAndTheNextOneFollowsTheMessage) {
+  ScriptedFrontEnd keys;
+  Run(keys, {"ab", "Enter", "Esc"});
+  // The first prompt at the window's top left (column 22, row 10); the
+  // message over it, and the next prompt right after it, wrapping.
+  const std::vector<std::string> first = testing::FirstFrameHolding(keys, "Word to Search");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(testing::FromColumn(first[10], 22), "Word to Search:");
+  const std::vector<std::string> again = testing::FirstFrameHolding(keys, "Word Must");
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(testing::FromColumn(again[10], 22), "Word Must be at Least 3 Characters - Wo");
+  EXPECT_EQ(testing::FromColumn(again[11], 22), "rd to Search:");
+}
+
+TEST_F(WordSearchTest, EveryTitleIsReadOnceAndNothingElse) {
+  // What reading each title once costs, title by title.
+  std::map<int64_t, int> each_title_once;
+  {
+    testing::ReadCounter counter;
+    for (store::RecordRef ref = 1; ref <= testing::kSearchTitleCount; ++ref) Title(ref);
+    each_title_once = counter.RecordReads("roriroru.DAT");
+  }
+  ASSERT_FALSE(each_title_once.empty());
+
+  ScriptedFrontEnd keys;
+  keys.Add("the");
+  keys.Add("Enter");
+  testing::ReadCounter counter;
+  ASSERT_TRUE(WordSearch());
+  EXPECT_EQ(counter.RecordReads("roriroru.DAT"), each_title_once);
+  for (const char* other : {"qorvactr.DAT", "qorvdir.DAT", "oscar.DAT", "user.DAT", "temp.DAT"}) {
+    EXPECT_EQ(counter.Total(other), 0) << other;
+  }
+  EXPECT_EQ(store::EntryCount(TitleFile, kSelectionIndex), 3);
+  DropResultIndex();
+}
+
+TEST_F(WordSearchTest, ATitleThatCannotBeReadIsNotTakenForTheOneBeforeIt) {
+  // DARK WATER (ref 4, in slot 4 of 128 bytes) does not read; the title
+  // buffer still holds CITY OF GLASS.
+  store::testing::SetFaultHook([](store::testing::FileOp op, std::string_view name, int64_t offset) {
+    const bool dark_water = op == store::testing::FileOp::kRead && name == "roriroru.DAT" &&
+                            offset == 4 * 128;
+    return dark_water ? store::testing::Fault::kHostError : store::testing::Fault::kNone;
+  });
+  ScriptedFrontEnd keys;
+  keys.Add("glass");
+  keys.Add("Enter");
+  ASSERT_TRUE(WordSearch());
+  store::testing::SetFaultHook(nullptr);
+  EXPECT_EQ(SearchProgress.examined, testing::kSearchTitleCount);
+  EXPECT_EQ(SearchProgress.found, 1);
+  store::RecordRef ref = 0;
+  std::string key;
+  store::ResetCursor(TitleFile, kSelectionIndex);
+  ASSERT_TRUE(store::NextEntry(TitleFile, kSelectionIndex, ref, key));
+  EXPECT_EQ(ref, 3);
+  EXPECT_FALSE(store::NextEntry(TitleFile, kSelectionIndex, ref, key));
+  DropResultIndex();
+}
+
+}  // namespace
+}  // namespace search
