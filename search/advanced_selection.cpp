@@ -15,6 +15,7 @@
 #include "search/selection_menus.h"
 #include "search/two_digit_year.h"
 #include "store/chained.h"
+#include "store/durable_commit.h"
 #include "views/title_buffer.h"
 
 namespace search {
@@ -159,6 +160,8 @@ bool AdvancedSelection() {
     store::InsertEntry(ResultFile, 3, entry.TitleRef, "");
     if (mark) MarkTitleT(entry.TitleRef);
   });
+  // The T marks of the whole scan reach the device as one command.
+  if (mark) store::CommitStore(records::UserFile);
   AttachResultIndex();
   return true;
 }

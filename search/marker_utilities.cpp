@@ -15,6 +15,7 @@
 #include "search/selection_menus.h"
 #include "search/summary_file.h"
 #include "store/chained.h"
+#include "store/durable_commit.h"
 #include "store/store.h"
 #include "views/title_buffer.h"
 #include "views/user_marks.h"
@@ -128,6 +129,8 @@ void ResetMarks(uint8_t line) {
     }
     views::StoreOrDropUserRecord(user_ref, user);
   });
+  // The whole reset reaches the device as one command.
+  store::CommitStore(records::UserFile);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "search/result_index.h"
 
 #include "records/open_stores.h"
+#include "store/durable_commit.h"
 #include "store/store.h"
 
 namespace search {
@@ -28,6 +29,8 @@ void CreateResultStore() {
 void OpenAttachedTitleStore() {
   store::OpenStore(records::TitleFile, kAttachedTitleStoreName);
 }
+
+void SettleAttachedTitleStore() { store::CommitStore(records::TitleFile); }
 
 void CreateResultIndex() {
   CreateResultStore();

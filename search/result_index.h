@@ -47,6 +47,13 @@ void CreateResultStore();
 void OpenAttachedTitleStore();
 // Closes TitleFile and ResultFile and opens TitleFile as "roriroru;temp".
 void AttachResultIndex();
+// To be called as soon as the entries inserted through an attached TitleFile
+// are in: the first insertion set the update marker of the title data file
+// (which nothing of an insertion changes otherwise), and a program killed
+// while the marker stands would leave the catalogue refusing to open.  The
+// result index is written and the marker cleared; a "temp" left by a kill is
+// harmless, the next search replaces it.
+void SettleAttachedTitleStore();
 // Closes TitleFile, opens it as "roriroru" again and erases "temp".
 void DropResultIndex();
 // Shows index 3 of the attached result under "  Number Found = " and its

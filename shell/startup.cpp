@@ -10,6 +10,7 @@
 #include "records/open_stores.h"
 #include "screen/screen.h"
 #include "store/chained.h"
+#include "store/durable_commit.h"
 #include "store/names.h"
 #include "store/status.h"
 #include "store/store.h"
@@ -63,7 +64,10 @@ bool StartUp() {
   if (!store::OpenStore(TitleFile, "roriroru")) FailWithCode(" Error Opening Qorv File");
   if (!store::OpenStore(OscarFile, "oscar")) FailWithCode(" Error Opening Oscar File");
 
-  if (!store::OpenStore(UserFile, "user")) {
+  // The user store runs in keep-diary mode and is committed after every
+  // command of the user, so that a killed program loses no completed command
+  // and never leaves it refusing to open (durable_commit.h).
+  if (!store::OpenDurableStore(UserFile, "user")) {
     // Only a user store that is not there at all is made anew: a data file
     // whose index is missing still holds the user's marks and memos, and
     // creating the store would overwrite them.
@@ -76,7 +80,7 @@ bool StartUp() {
     screen::WriteLn("User File Created");
     // A store just created that does not open is reported like any other
     // store that does not open, rather than going on without it.
-    if (!store::OpenStore(UserFile, "user")) FailWithCode(" Error Opening User File");
+    if (!store::OpenDurableStore(UserFile, "user")) FailWithCode(" Error Opening User File");
   }
 
   // The user store has the longest records; the buffer is one slot of it.

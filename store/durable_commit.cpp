@@ -2,10 +2,19 @@
 #include "store/durable_commit.h"
 
 #include "store/engine.h"
+#include "store/names.h"
 
 namespace store {
 
 bool OpenDurableStore(StoreHandle& handle, std::string_view name) {
+  // Keep-diary mode makes a diary before it looks at the data file; a store
+  // that is not there must fail as it would without one (9903), and leave no
+  // diary behind.
+  if (!EngineIsStarted()) return Fail(code::kNotStarted);
+  ClearStatus();
+  StoreFile probe;
+  if (!OpenFile(probe, MakeStoreFileNames(name).data, true)) return false;
+  CloseFile(probe);
   if (!OpenStore(handle, name, false, false, true)) return false;
   StoreBlock* store = handle;
   store->data_file.defer_commits = true;

@@ -7,6 +7,8 @@
 #include "records/open_stores.h"
 #include "screen/screen.h"
 #include "store/chained.h"
+#include "store/durable_commit.h"
+#include "store/status.h"
 
 namespace views {
 namespace {
@@ -73,6 +75,22 @@ void AddUserRecord(const records::UserRecord& user) {
   if (!store::InsertEntry(UserFile, kUserKey, ref, user.TitleKey)) ReportAndGoOn("Key Not Added");
 }
 
+// Ends every command of this file: the user store is made consistent on the
+// device (see durable_commit.h), so that a program killed afterwards loses
+// nothing of the command.  The command's own status is what the caller sees,
+// unless the command worked and its commit failed.
+class CommitAtEnd {
+ public:
+  CommitAtEnd() = default;
+  CommitAtEnd(const CommitAtEnd&) = delete;
+  CommitAtEnd& operator=(const CommitAtEnd&) = delete;
+  ~CommitAtEnd() {
+    const store::StoreStatus command = store::Status();
+    if (!store::CommitStore(UserFile) && command.success) return;
+    store::Status() = command;
+  }
+};
+
 }  // namespace
 
 bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord& user) {
@@ -90,6 +108,7 @@ bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord&
 }
 
 void SetUserMark(const records::TitleRecord& title, UserMark mark) {
+  const CommitAtEnd commit;
   store::RecordRef ref = 0;
   std::string bytes;
   if (ReadUserBytes(title, ref, bytes)) {
@@ -113,6 +132,7 @@ void SetUserMark(const records::TitleRecord& title, UserMark mark) {
 }
 
 void ClearUserMark(const records::TitleRecord& title, UserMark mark) {
+  const CommitAtEnd commit;
   store::RecordRef ref = 0;
   std::string bytes;
   if (!ReadUserBytes(title, ref, bytes)) return;
@@ -122,6 +142,7 @@ void ClearUserMark(const records::TitleRecord& title, UserMark mark) {
 }
 
 void ClearUserMemo(const records::TitleRecord& title) {
+  const CommitAtEnd commit;
   store::RecordRef ref = 0;
   std::string bytes;
   if (!ReadUserBytes(title, ref, bytes)) return;
@@ -131,6 +152,7 @@ void ClearUserMemo(const records::TitleRecord& title) {
 }
 
 void StoreEditedMemo(bool existed, store::RecordRef user_ref, const records::UserRecord& user) {
+  const CommitAtEnd commit;
   if (!existed) {
     AddUserRecord(user);
     return;

@@ -2,7 +2,10 @@
 //
 // Every write of the user store made by a command of the title views is in
 // this file (user_marks.cpp), one function a command, so that what must
-// follow each command's writes is added in one place.
+// follow each command's writes is added in one place: each command function
+// ends with the durable commit of the user store (store/durable_commit.h).
+// StoreOrDropUserRecord is a step of commands (the marker reset runs it for
+// every record) and leaves the commit to the command.
 #pragma once
 
 #include "records/catalogue_records.h"
