@@ -15,6 +15,7 @@
 #include "search/testing/search_catalogue.h"
 #include "store/chained.h"
 #include "store/store.h"
+#include "views/title_browse.h"
 
 namespace search {
 namespace {
@@ -254,6 +255,24 @@ TEST_F(ArtistCrossReferenceTest, DamagedArtistRecordsShowOnlyWhatTheyHold) {
     Run(keys, Action::kActor, {"castel", "Enter", "Enter", "F1", "Esc", "Esc"});
     // a blank first when there is no first name
     EXPECT_EQ(testing::ListsShown(keys, " Castel-1"), (std::vector<Titles>{{kDark}}));
+  }
+}
+
+TEST_F(ArtistCrossReferenceTest, AfterEachWayThroughFindTitleBrowsesTheTitleIndexAgain) {
+  const std::vector<std::vector<std::string>> scripts = {
+      {"vorn", "Enter", "Enter", "F1", "Esc", "F3", "Esc", "Esc"},  // two results shown
+      {"vorn", "Enter", "Esc"},                                     // left in the artist list
+  };
+  for (const std::vector<std::string>& script : scripts) {
+    SCOPED_TRACE(script.size());
+    {
+      ScriptedFrontEnd keys;
+      Run(keys, Action::kActor, script);
+    }
+    ScriptedFrontEnd keys{"Enter", "Esc"};  // "TITLE? " answered with nothing
+    views::TitleBrowse(true, "", "", "\xFF", 2, false);
+    EXPECT_EQ(testing::ListsShown(keys, ""),
+              (std::vector<Titles>{{kAnother, kBridge, kCity, kDark, kEvening, kFather}}));
   }
 }
 
