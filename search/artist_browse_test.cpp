@@ -238,6 +238,22 @@ TEST_F(ArtistBrowseTest, TheCrossReferenceReadsTheArtistsItShowsAndTheTitlesThey
   }
 }
 
+TEST_F(ArtistBrowseTest, WhileAResultIsBuiltAndShownTheTitleDataFileIsNotMarkedChanged) {
+  auto title_marker = [&] {
+    const std::vector<uint8_t> bytes = store::testing::ReadWholeFile(catalogue_.File("roriroru.DAT"));
+    return bytes.size() > 20 ? bytes[20] : -1;
+  };
+  ArtistRun run;
+  run.artist_store = ActorFile;
+  run.two_artists = true;
+  ArtistTitles(run, kSortAlphabetically, false, false, testing::actor::kVorn);
+  EXPECT_EQ(title_marker(), 0);
+  ArtistTitles(run, kSortAlphabetically, true, false, testing::actor::kBrill);
+  EXPECT_EQ(title_marker(), 0);
+  EXPECT_EQ(store::EntryCount(TitleFile, kShownIndex), 1);  // ANOTHER THEATRE
+  DropResultIndex();
+}
+
 // The title store does not open again after a result: the message, and the
 // program ends.
 void CrossReferenceOfVorn() { ArtistCrossReference(ActorFile, true, false, false); }

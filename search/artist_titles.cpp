@@ -85,6 +85,9 @@ bool ArtistTitles(ArtistRun& run, uint8_t sort_line, bool as_second, bool show,
     Collect(run, as_second,
             ResultKey(SortByte(sort_line, views::TitleBuffer), title_ref), title_ref);
   }
+  // While the result is shown the catalogue's title data file must not
+  // stand marked as being changed.
+  SettleAttachedTitleStore();
 
   const std::string last_name = records::LastName(artist);
   if (run.two_artists && as_second) {
