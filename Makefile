@@ -8,7 +8,7 @@ ASAN  ?= build-asan
 RUN_BUILD ?= build-run
 RUNDIR ?= run
 
-.PHONY: all deps deps-run build run-build run test test-plain test-asan model-long bench fuzz fuzz-build fuzz-store fuzz-records fuzz-csv clean
+.PHONY: all deps deps-run build run-build run test test-plain test-asan model-long bench fuzz fuzz-build fuzz-store fuzz-records fuzz-csv kill-long clean
 
 all: build
 
@@ -80,6 +80,13 @@ fuzz-records: fuzz-build
 fuzz-csv: fuzz-build
 	mkdir -p $(FUZZ)/corpus-csv
 	$(FUZZ)/tools/catalog_csv_fuzz $(FUZZ_RUN) $(FUZZ)/corpus-csv tools/fuzz_corpus
+
+# The program killed with SIGKILL at random moments while it marks, edits
+# memos, searches and resets markers (KILLS kills; the seeds are printed).
+KILLS ?= 300
+KILL_SEED ?= 20261220
+kill-long: build
+	QORV_KILLS=$(KILLS) QORV_KILL_SEED=$(KILL_SEED) $(BUILD)/tests/qorv_kill_test
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(RUN_BUILD)

@@ -28,6 +28,7 @@ using records::UserFile;
 inline constexpr int32_t kHeapKeptFree = 15'000;
 inline constexpr int32_t kUserRecordLength = 128;
 inline constexpr uint8_t kUserKeyLength = 3;
+inline constexpr const char* kNewUserStore = "usernew";
 
 // The failure line: the current status code in plain decimal, then the
 // message (which starts with a blank), then the end of the program.
@@ -50,8 +51,24 @@ void ForgetHandles() {
 }  // namespace
 
 bool CreateUserFile() {
+  // Made under another name and moved into place data file last, so that a
+  // program killed while creating it never leaves a "user" data file without
+  // its index (which the next start would refuse as damaged); an index file
+  // alone is replaced by the next creation.
   const store::KeySpec key{kUserKeyLength, false};
-  return store::CreateStore("user", kUserRecordLength, 1, &key);
+  if (!store::CreateStore(kNewUserStore, kUserRecordLength, 1, &key)) return false;
+  const store::StoreFileNames made = store::MakeStoreFileNames(kNewUserStore);
+  const store::StoreFileNames user = store::MakeStoreFileNames("user");
+  std::error_code ec;
+  std::filesystem::rename(made.index, user.index, ec);
+  if (!ec) std::filesystem::rename(made.data, user.data, ec);
+  if (ec) {
+    store::EraseStoreFiles(kNewUserStore);
+    store::Status().success = false;
+    store::Status().code = store::code::kOtherHostError;
+    return false;
+  }
+  return true;
 }
 
 bool StartUp() {
