@@ -8,12 +8,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -42,16 +44,35 @@ inline const std::string& FuzzDirectory() {
   return *dir;
 }
 
-// Writes the file (or removes it when absent).
+// Writes the file (or removes it when absent).  Each file is kept open for
+// the whole run and rewritten in place: an open, a truncation and a close per
+// input cost as much as the rest of an execution.
 inline void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size, bool present) {
+  static std::map<std::string, int>* open_files = new std::map<std::string, int>;
+  auto it = open_files->find(path);
   if (!present) {
+    if (it != open_files->end()) {
+      ::close(it->second);
+      open_files->erase(it);
+    }
     ::unlink(path.c_str());
     return;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) std::abort();
-  if (size > 0 && ::write(fd, data, size) != ssize_t(size)) std::abort();
-  ::close(fd);
+  // The engine deletes a diary it has replayed: a file gone from its name is
+  // opened afresh.
+  struct stat info {};
+  if (it != open_files->end() && (::fstat(it->second, &info) != 0 || info.st_nlink == 0)) {
+    ::close(it->second);
+    open_files->erase(it);
+    it = open_files->end();
+  }
+  if (it == open_files->end()) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
+    it = open_files->emplace(path, fd).first;
+  }
+  if (size > 0 && ::pwrite(it->second, data, size, 0) != ssize_t(size)) std::abort();
+  if (::ftruncate(it->second, off_t(size)) != 0) std::abort();
 }
 
 // Writes <base>.DAT, <base>.IX and <base>.DIA from a store input; false when
