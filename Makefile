@@ -8,7 +8,7 @@ ASAN  ?= build-asan
 RUN_BUILD ?= build-run
 RUNDIR ?= run
 
-.PHONY: all deps deps-run build run-build run test test-plain test-asan model-long bench fuzz fuzz-build fuzz-store fuzz-records fuzz-csv kill-long clean
+.PHONY: all deps deps-run build run-build run test test-plain test-asan model-long bench fuzz fuzz-build fuzz-store fuzz-records fuzz-csv kill-long bench-commands clean
 
 all: build
 
@@ -80,6 +80,10 @@ fuzz-records: fuzz-build
 fuzz-csv: fuzz-build
 	mkdir -p $(FUZZ)/corpus-csv
 	$(FUZZ)/tools/catalog_csv_fuzz $(FUZZ_RUN) $(FUZZ)/corpus-csv tools/fuzz_corpus
+
+# What each user command costs with its durable commit (the sync included).
+bench-commands: build
+	$(BUILD)/bench/command_cost/qorv_command_cost
 
 # The program killed with SIGKILL at random moments while it marks, edits
 # memos, searches and resets markers (KILLS kills; the seeds are printed).
