@@ -150,8 +150,9 @@ std::string Load(const fs::path& path) {
 class ReportingFrontEnd : public screen::ScriptedFrontEnd {
  public:
   ReportingFrontEnd(const std::vector<std::string>& script, int pipe, std::string states_dir)
-      : total_(script.size()), pipe_(pipe), states_dir_(std::move(states_dir)) {
+      : pipe_(pipe), states_dir_(std::move(states_dir)) {
     for (const std::string& key : script) Add(key);
+    total_ = Remaining();  // a text token adds one key a character
   }
   std::optional<screen::KeyCode> WaitKey(int64_t timeout_ms) override {
     const size_t given = total_ - Remaining();
@@ -180,7 +181,7 @@ class ReportingFrontEnd : public screen::ScriptedFrontEnd {
     std::ofstream(fs::path(states_dir_) / std::to_string(given), std::ios::binary) << Serialize(records);
   }
 
-  size_t total_;
+  size_t total_ = 0;
   int pipe_;
   std::string states_dir_;
   size_t last_reported_ = size_t(-1);
@@ -305,7 +306,7 @@ TEST_F(KillTest, NoKillLosesACompletedCommandOrStrandsTheProgram) {
     for (const auto& [given, records] : states) distinct.insert(Serialize(records));
     // The script does change the user store, many times.
     EXPECT_GT(distinct.size(), 5u) << "script seed " << script_seed;
-    std::printf("script seed %u: %zu keys, %zu user store states, %.2f s\n", script_seed, script.size(),
+    std::printf("script seed %u: %zu script tokens, %zu user store states, %.2f s\n", script_seed, script.size(),
                 distinct.size(), seconds);
 
     std::mt19937 random(script_seed * 7919u);
