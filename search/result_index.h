@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dialogue/pick_menu.h"
 #include "records/catalogue_records.h"
@@ -59,6 +60,15 @@ void DropResultIndex();
 // Shows index 3 of the attached result under "  Number Found = " and its
 // entry count in the title browse, then drops the result index.
 void ShowSelectionResult();
+
+// The view ShowSelectionResult hands a result to, with the title browse's
+// arguments.  It is views::TitleBrowse, the one title list view; only the
+// tests of the selections put a recorder of what each result holds in its
+// place, and ResetSearchGlobals puts the title browse back.
+using ResultViewer = void (*)(bool ask_title, std::string_view header_text,
+                              std::string_view low_key, std::string_view high_key,
+                              uint16_t key_number, bool artist_column);
+extern ResultViewer SelectionResultViewer;
 
 // The five sort orders of the artist cross-reference (items of 29
 // characters) and the SortByte each gives a title (sort_line 1..5).

@@ -4,6 +4,7 @@
 #include "search/result_index.h"
 #include "search/search_progress.h"
 #include "search/selection_dispatcher.h"
+#include "views/title_browse.h"
 
 namespace search {
 
@@ -12,6 +13,7 @@ uint8_t SelectionMode = 0;
 void ResetSearchGlobals() {
   SelectionMode = 0;
   ResultFile = nullptr;
+  SelectionResultViewer = views::TitleBrowse;
   SearchProgress = SearchProgressCounters{};
   ResetArtistGlobals();
 }

@@ -1,5 +1,5 @@
-// Showing a selection's result: kept apart from the rest of the result index
-// because it is the one piece that calls up into the title views.
+// Showing a selection's result in the title browse, and the viewer variable
+// that names the title browse.
 #include <cstdint>
 #include <string>
 
@@ -10,12 +10,14 @@
 
 namespace search {
 
+ResultViewer SelectionResultViewer = views::TitleBrowse;
+
 void ShowSelectionResult() {
   const int32_t found = store::EntryCount(records::TitleFile, kSelectionIndex);
   const std::string header = "  Number Found = " + std::to_string(found);
   // An empty result is the title browse's own "No Matches Found" box.
-  views::TitleBrowse(/*ask_title=*/false, header, "", "\xFF", kSelectionIndex,
-                     /*artist_column=*/false);
+  SelectionResultViewer(/*ask_title=*/false, header, "", "\xFF", kSelectionIndex,
+                        /*artist_column=*/false);
   DropResultIndex();
 }
 

@@ -29,6 +29,7 @@
 #include "records/open_stores.h"
 #include "screen/frontend.h"
 #include "screen/screen.h"
+#include "search/result_index.h"
 #include "search/selection_dispatcher.h"
 #include "store/chained.h"
 #include "store/fault_injection.h"
@@ -111,6 +112,25 @@ struct ReadCounter {
 };
 inline ReadCounter* active_counter = nullptr;
 
+// The recorder put in the place of the title browse (as the viewer of the
+// selections' results) by SelectionCatalogueTest.
+inline void RecordTitleBrowse(bool, std::string_view header_text, std::string_view,
+                              std::string_view, uint16_t key_number, bool) {
+  const bool was_counting = active_counter && active_counter->counting;
+  if (active_counter) active_counter->counting = false;
+  BrowseCall call;
+  call.header = std::string(header_text);
+  call.key_number = key_number;
+  call.rows.push_back("");
+  for (int row = 1; row <= 25; ++row) call.rows.push_back(screen::ScreenRow(row));
+  store::ResetCursor(records::TitleFile, key_number);
+  store::RecordRef ref = 0;
+  std::string key;
+  while (store::NextEntry(records::TitleFile, key_number, ref, key)) call.entries.emplace_back(key, ref);
+  browse_calls.push_back(call);
+  if (active_counter) active_counter->counting = was_counting;
+}
+
 class SelectionCatalogueTest : public ::testing::Test {
  protected:
   SelectionCatalogueTest() : catalogue_(kSelectionTitlesCsv, kSelectionAwardsCsv) {}
@@ -119,6 +139,7 @@ class SelectionCatalogueTest : public ::testing::Test {
     ASSERT_TRUE(catalogue_.Ready()) << catalogue_.Problem();
     screen::ResetScreen();
     search::ResetSearchGlobals();
+    SelectionResultViewer = RecordTitleBrowse;
     records::ResetOpenStores();
     views::ResetViewGlobals();
     browse_calls.clear();
@@ -135,6 +156,7 @@ class SelectionCatalogueTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    SelectionResultViewer = views::TitleBrowse;
     active_counter = nullptr;
     keys_.reset();
     store::testing::SetFaultHook(nullptr);
@@ -218,25 +240,3 @@ class SelectionCatalogueTest : public ::testing::Test {
 };
 
 }  // namespace search::testing
-
-// The recorder standing in for the title browse (defined once per test
-// program, which includes this header once).
-namespace views {
-void TitleBrowse(bool, std::string_view header_text, std::string_view, std::string_view,
-                 uint16_t key_number, bool) {
-  using search::testing::active_counter;
-  const bool was_counting = active_counter && active_counter->counting;
-  if (active_counter) active_counter->counting = false;
-  search::testing::BrowseCall call;
-  call.header = std::string(header_text);
-  call.key_number = key_number;
-  call.rows.push_back("");
-  for (int row = 1; row <= 25; ++row) call.rows.push_back(screen::ScreenRow(row));
-  store::ResetCursor(records::TitleFile, key_number);
-  store::RecordRef ref = 0;
-  std::string key;
-  while (store::NextEntry(records::TitleFile, key_number, ref, key)) call.entries.emplace_back(key, ref);
-  search::testing::browse_calls.push_back(call);
-  if (active_counter) active_counter->counting = was_counting;
-}
-}  // namespace views
