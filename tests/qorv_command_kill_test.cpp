@@ -1,0 +1,155 @@
+// The mark and memo commands of the title views killed inside the store's
+// write calls: the user store's files are copied at every write, truncation
+// and flush the commands make (the file layer's fault hook), as a kill at
+// that moment would leave them.  Every copy opens as the next start opens it,
+// passes the tree checker and holds every command before the one running,
+// and that one whole or not at all.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/catalogue_records.h"
+#include "records/open_stores.h"
+#include "store/chained.h"
+#include "store/durable_commit.h"
+#include "store/fault_injection.h"
+#include "store/store.h"
+#include "store/testing/temp_dir.h"
+#include "store/tree_check.h"
+#include "views/user_marks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using UserStore = std::map<std::string, std::string>;
+using store::testing::Fault;
+using store::testing::FileOp;
+
+records::TitleRecord Title(int n) {
+  records::TitleRecord title;
+  title.TitleKey = std::string{char('A' + n / 26), char('a' + n % 26)};
+  return title;
+}
+
+std::optional<UserStore> ReadAll(store::StoreHandle user) {
+  UserStore records;
+  std::vector<char> buffer(store::kWholeRecordCapacity);
+  store::RecordRef ref = 0;
+  std::string key;
+  store::ResetCursor(user, 1);
+  while (store::NextEntry(user, 1, ref, key)) {
+    uint16_t length = 0;
+    if (!store::ReadChainedRecordWhole(user, ref, buffer.data(), length)) return std::nullopt;
+    records[key] = std::string(buffer.data(), length);
+  }
+  if (store::Status().code != store::code::kEndOfIndex) return std::nullopt;
+  return records;
+}
+
+// The memo command as the memo window ends it: the record found (or a new
+// one) with the memo of `length` characters stored.
+void StoreMemo(int n, size_t length) {
+  const records::TitleRecord title = Title(n);
+  store::RecordRef ref = 0;
+  records::UserRecord user = records::NewUserRecord(title);
+  const bool existed = store::FindEntry(records::UserFile, 1, ref, title.TitleKey);
+  if (existed) {
+    std::vector<char> buffer(store::kWholeRecordCapacity);
+    uint16_t got = 0;
+    store::ReadChainedRecordWhole(records::UserFile, ref, buffer.data(), got);
+    user = records::DecodeUserRecord(std::string(buffer.data(), got));
+  }
+  records::SetMemo(user, std::string(length, char('a' + n % 26)) + std::string(1, records::kEndOfText));
+  views::StoreEditedMemo(existed, ref, user);
+}
+
+TEST(CommandKillTest, AKillAtAnyWriteOfAMarkOrMemoCommandLosesNothingCompleted) {
+  // On the RAM disk when there is one: what is tested is the order of the
+  // writes, and the flushes would only make the test slow.
+  if (fs::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+  store::testing::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  store::StartStoreEngine(false, 15000, 0);
+  const store::KeySpec key{3, false};
+  ASSERT_TRUE(store::CreateStore("user", 128, 1, &key));
+  ASSERT_TRUE(store::OpenDurableStore(records::UserFile, "user"));
+  ASSERT_TRUE(store::AllocateChainBuffer(records::UserFile));
+
+  // Enough titles for index splits and merges; every command kind on new and
+  // existing records, memos growing and shrinking over several slots.
+  std::vector<std::function<void()>> commands;
+  for (int n = 0; n < 90; ++n) {
+    commands.push_back([n] { views::SetUserMark(Title(n), views::UserMark::kCheck); });
+    if (n % 3 == 0) commands.push_back([n] { StoreMemo(n, 50 + size_t(n) * 7 % 600); });
+    if (n % 4 == 0) commands.push_back([n] { views::SetUserMark(Title(n), views::UserMark::kX); });
+  }
+  for (int n = 0; n < 90; n += 2) {
+    commands.push_back([n] { views::ClearUserMark(Title(n), views::UserMark::kCheck); });
+    if (n % 3 == 0) commands.push_back([n] { StoreMemo(n, 700); });
+    if (n % 6 == 0) commands.push_back([n] { views::ClearUserMemo(Title(n)); });
+    if (n % 4 == 0) commands.push_back([n] { views::ClearUserMark(Title(n), views::UserMark::kX); });
+  }
+
+  struct Kill {
+    size_t command;
+    fs::path copy;
+  };
+  std::vector<Kill> kills;
+  size_t running = 0;
+  // Reading the state after a command makes no writes; the hook is off then.
+  const store::testing::FaultHook snapshot = [&](FileOp op, std::string_view, int64_t) {
+    if (op == FileOp::kWrite || op == FileOp::kTruncate || op == FileOp::kCommit) {
+      const fs::path copy = fs::path(dir.path()) / ("kill" + std::to_string(kills.size()));
+      fs::create_directory(copy);
+      for (const char* file : {"user.DAT", "user.IX", "user.DIA"}) {
+        if (fs::exists(file)) fs::copy_file(file, copy / file);
+      }
+      kills.push_back({running, copy});
+    }
+    return Fault::kNone;
+  };
+  std::vector<UserStore> after(1);
+  for (size_t i = 0; i < commands.size(); ++i) {
+    running = i;
+    store::testing::SetFaultHook(snapshot);
+    commands[i]();
+    store::testing::SetFaultHook(nullptr);
+    std::optional<UserStore> now = ReadAll(records::UserFile);
+    ASSERT_TRUE(now.has_value());
+    after.push_back(*now);
+  }
+  store::testing::SetFaultHook(nullptr);
+  store::ReleaseChainBuffer();
+  store::CloseStore(records::UserFile);
+  ASSERT_GT(kills.size(), commands.size() * 2);
+
+  for (const Kill& kill : kills) {
+    const std::string base = (kill.copy / "user").string();
+    store::StoreHandle user = nullptr;
+    ASSERT_TRUE(store::OpenDurableStore(user, base)) << kill.copy << ": " << store::Status().code;
+    store::AllocateChainBuffer(user);
+    std::optional<UserStore> found = ReadAll(user);
+    store::ReleaseChainBuffer();
+    store::CloseStore(user);
+    ASSERT_TRUE(found.has_value()) << kill.copy;
+    EXPECT_TRUE(*found == after[kill.command] || *found == after[kill.command + 1])
+        << kill.copy << " during command " << kill.command;
+    const std::vector<std::string> problems = store::CheckStoreFiles(base + ".DAT", base + ".IX");
+    EXPECT_TRUE(problems.empty()) << kill.copy << ": " << problems.front();
+    fs::remove_all(kill.copy);
+  }
+  std::printf("%zu commands, %zu kill points\n", commands.size(), kills.size());
+  store::StopStoreEngine();
+  fs::current_path(previous);
+}
+
+}  // namespace
