@@ -135,7 +135,13 @@ void MarkTitleT(store::RecordRef title_ref) {
                                static_cast<uint16_t>(stored.size()))) {
     return;
   }
-  if (!store::InsertEntry(records::UserFile, 1, new_ref, key)) screen::WriteLn("Key Not Added");
+  if (!store::InsertEntry(records::UserFile, 1, new_ref, key)) {
+    // The screen reaches the user only when the program waits for a key, and
+    // the result is drawn over the search box right after the scan: the
+    // message is kept in view until a key is waiting (left for the browse).
+    screen::WriteLn("Key Not Added");
+    dialogue::WaitKeyOrIdle();
+  }
 }
 
 bool AdvancedSelection() {

@@ -1,10 +1,12 @@
 #include "search/advanced_selection.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "screen/keyboard.h"
 #include "screen/testing/screen_lines.h"
 #include "search/testing/selection_catalogue.h"
 
@@ -12,6 +14,8 @@ namespace search {
 namespace {
 
 using screen::testing::ScreenLine;
+using store::testing::Fault;
+using store::testing::FileOp;
 using testing::ReadCounter;
 using namespace testing::title;
 
@@ -169,6 +173,46 @@ TEST_F(AdvancedSelectionTest, MarkingSetsTOnEveryTitleFoundAndTheMarkerUtilities
   EXPECT_FALSE(User(kAlpha));
   EXPECT_TRUE(User(kDelta));
   EXPECT_FALSE(TempExists());
+}
+
+// T marking goes on past a failure: a title that cannot be read is not
+// marked (nothing else is marked in its place), and a new record whose key
+// cannot be inserted is reported with "Key Not Added", kept in view until a
+// key is waiting (the key is left for the result's browse).
+TEST_F(AdvancedSelectionTest, MarkingGoesOnPastATitleItCannotReadAndAKeyNotAdded) {
+  // The slot reads of ALPHA, the first title found in 48.
+  std::vector<int64_t> alpha_reads;
+  store::testing::SetFaultHook([&](FileOp op, std::string_view name, int64_t offset) {
+    if (op == FileOp::kRead && name == "roriroru.DAT") alpha_reads.push_back(offset);
+    return Fault::kNone;
+  });
+  Title(kAlpha);
+  store::testing::SetFaultHook(nullptr);
+  ASSERT_FALSE(alpha_reads.empty());
+  store::testing::SetFaultHook([&](FileOp op, std::string_view name, int64_t offset) {
+    const bool alpha = op == FileOp::kRead && name == "roriroru.DAT" &&
+                       std::find(alpha_reads.begin(), alpha_reads.end(), offset) != alpha_reads.end();
+    return alpha ? Fault::kHostError : Fault::kNone;
+  });
+  ASSERT_TRUE(Run(mode::kAdvancedSelection, Script("48", "", "F1", "F1", "F6", "y")));
+  store::testing::SetFaultHook(nullptr);
+  EXPECT_EQ(Shown().Refs(), (std::vector<store::RecordRef>{kAlpha}));  // 48 and DRAMA
+  EXPECT_TRUE(WithT().empty());
+  EXPECT_EQ(store::EntryCount(records::UserFile, 1), 0);
+
+  // Writes of the user index fail: the new records are added, their keys not.
+  testing::browse_calls.clear();
+  store::testing::SetFaultHook([](FileOp op, std::string_view name, int64_t) {
+    return op == FileOp::kWrite && name == "user.IX" ? Fault::kDiskFull : Fault::kNone;
+  });
+  std::vector<std::string> script = Script("30", "48", "F1", "F1", "F1", "y");
+  script.push_back("Enter");
+  ASSERT_TRUE(Run(mode::kAdvancedSelection, script));
+  store::testing::SetFaultHook(nullptr);
+  EXPECT_TRUE(Showed("*Key Not Added"));
+  EXPECT_TRUE(screen::KeyPressed());  // the key is still waiting
+  EXPECT_EQ(store::EntryCount(records::UserFile, 1), 0);
+  EXPECT_EQ(Shown().Refs(), (std::vector<store::RecordRef>{kAlpha, kDelta, kEcho}));
 }
 
 // Without marking, the scan reads the summary file and nothing else: the
