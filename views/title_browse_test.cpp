@@ -201,6 +201,19 @@ TEST_F(TitleBrowseTest, ClearingAMarkKeepsARecordThatHoldsAMemo) {
   EXPECT_EQ(stored->record.MemoText, "seen it\x1A");
 }
 
+TEST_F(TitleBrowseTest, ARecordIsDroppedByTheKeyItWasFoundUnder) {
+  // A record indexed under BRAVO whose own TitleKey field names another
+  // title: clearing its last mark removes the entry it was found by.
+  records::UserRecord user = UserWith(kEcho);
+  user.CheckMark = true;
+  PutRawUser(kBravo, records::EncodeUserRecord(user));
+  ScriptedFrontEnd keys;
+  EXPECT_FALSE(FindTitle(keys, {"bravo", "Enter", "Del"}));
+  EXPECT_EQ(MarksOnRow(keys, 5), "COMEDY          ");
+  EXPECT_FALSE(UserOf(kBravo));
+  EXPECT_EQ(UserEntries(), 0);
+}
+
 TEST_F(TitleBrowseTest, MarksSurviveARestart) {
   ScriptedFrontEnd keys;
   ASSERT_TRUE(FindTitle(keys, {"delta", "Enter", "Ins", "Down", "F7", "Esc"}));

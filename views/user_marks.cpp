@@ -93,9 +93,10 @@ class CommitAtEnd {
 
 }  // namespace
 
-bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord& user) {
+bool StoreOrDropUserRecord(std::string_view title_key, store::RecordRef user_ref,
+                           const records::UserRecord& user) {
   if (records::CarriesNothing(user)) {
-    if (!store::RemoveEntry(UserFile, kUserKey, user_ref, user.TitleKey)) return false;
+    if (!store::RemoveEntry(UserFile, kUserKey, user_ref, title_key)) return false;
     if (!store::DeleteChainedRecord(UserFile, user_ref)) {
       ReportAndGoOn("Error deleting Record");
       return false;
@@ -105,6 +106,10 @@ bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord&
   const std::string bytes = records::EncodeUserRecord(user);
   return store::RewriteChainedRecord(UserFile, user_ref, bytes.data(),
                                      records::UserRecordLength(user));
+}
+
+bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord& user) {
+  return StoreOrDropUserRecord(user.TitleKey, user_ref, user);
 }
 
 void SetUserMark(const records::TitleRecord& title, UserMark mark) {
@@ -138,7 +143,7 @@ void ClearUserMark(const records::TitleRecord& title, UserMark mark) {
   if (!ReadUserBytes(title, ref, bytes)) return;
   records::UserRecord user = records::DecodeUserRecord(bytes);
   SetMarkField(user, mark, false);
-  StoreOrDropUserRecord(ref, user);
+  StoreOrDropUserRecord(title.TitleKey, ref, user);
 }
 
 void ClearUserMemo(const records::TitleRecord& title) {
@@ -148,7 +153,7 @@ void ClearUserMemo(const records::TitleRecord& title) {
   if (!ReadUserBytes(title, ref, bytes)) return;
   records::UserRecord user = records::DecodeUserRecord(bytes);
   records::SetMemo(user, std::string_view(&records::kEndOfText, 1));
-  StoreOrDropUserRecord(ref, user);
+  StoreOrDropUserRecord(title.TitleKey, ref, user);
 }
 
 void StoreEditedMemo(bool existed, store::RecordRef user_ref, const records::UserRecord& user) {

@@ -8,17 +8,22 @@
 // every record) and leaves the commit to the command.
 #pragma once
 
+#include <string_view>
+
 #include "records/catalogue_records.h"
 #include "store/store.h"
 
 namespace views {
 
-// The record at user_ref of records::UserFile, changed by the caller: when it
-// carries nothing (no mark, empty memo) its index entry is removed and then
-// the record deleted ("Error deleting Record" and a line end at the cursor
-// when the deletion fails; nothing more when the removal fails); otherwise
-// it is rewritten with UserRecordLength.  The success flag of the last store
-// operation.
+// The record at user_ref of records::UserFile, found by title_key and changed
+// by the caller: when it carries nothing (no mark, empty memo) its index
+// entry (title_key, user_ref) is removed and then the record deleted ("Error
+// deleting Record" and a line end at the cursor when the deletion fails;
+// nothing more when the removal fails); otherwise it is rewritten with
+// UserRecordLength.  The success flag of the last store operation.
+bool StoreOrDropUserRecord(std::string_view title_key, store::RecordRef user_ref,
+                           const records::UserRecord& user);
+// The same with the record's own TitleKey as the key it was found by.
 bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord& user);
 
 // The marks the title browse sets and clears.
