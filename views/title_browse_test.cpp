@@ -214,6 +214,26 @@ TEST_F(TitleBrowseTest, ARecordIsDroppedByTheKeyItWasFoundUnder) {
   EXPECT_EQ(UserEntries(), 0);
 }
 
+TEST_F(TitleBrowseTest, SettingAMarkKeepsTheLengthOfAShortRecordThatHoldsIt) {
+  // 10 bytes: the check mark (byte 8) and the X mark (byte 9) lie inside the
+  // record and are set in place; the "#" (byte 10) does not, so that record
+  // is written out whole.
+  PutRawUser(kBravo, std::string("\0\0\0\0\2\0\2\0\0\0", 10));
+  ScriptedFrontEnd keys;
+  EXPECT_FALSE(FindTitle(keys, {"bravo", "Enter", "Ins", "F7"}));
+  auto stored = UserOf(kBravo);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->length, 10);
+  EXPECT_TRUE(stored->record.CheckMark);
+  EXPECT_TRUE(stored->record.XMark);
+  ScriptedFrontEnd hash;
+  EXPECT_FALSE(FindTitle(hash, {"bravo", "Enter", "F5"}));
+  stored = UserOf(kBravo);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->length, 16);
+  EXPECT_TRUE(stored->record.CheckMark && stored->record.XMark && stored->record.HashMark);
+}
+
 TEST_F(TitleBrowseTest, MarksSurviveARestart) {
   ScriptedFrontEnd keys;
   ASSERT_TRUE(FindTitle(keys, {"delta", "Enter", "Ins", "Down", "F7", "Esc"}));

@@ -118,9 +118,9 @@ void SetUserMark(const records::TitleRecord& title, UserMark mark) {
   std::string bytes;
   if (ReadUserBytes(title, ref, bytes)) {
     // The record keeps its stored length and every other byte.  One too
-    // short to hold its marks is written out whole instead.
+    // short to hold this mark would not keep it: it is written out whole.
     const size_t at = MarkOffset(mark);
-    if (bytes.size() < records::kUserRecordFixed) {
+    if (bytes.size() <= at) {
       records::UserRecord user = records::DecodeUserRecord(bytes);
       SetMarkField(user, mark, true);
       bytes = records::EncodeUserRecord(user);

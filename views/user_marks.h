@@ -30,10 +30,11 @@ bool StoreOrDropUserRecord(store::RecordRef user_ref, const records::UserRecord&
 enum class UserMark { kCheck, kX, kHash };
 
 // Sets the mark on the title's user record: the record found is rewritten
-// with the length it was read with; without one a new record (17 bytes) is
-// added and indexed ("Key Not Added" and a line end when the index entry
-// cannot be inserted).  A record that is indexed but cannot be read is left
-// alone.
+// with the length it was read with (one too short to hold the mark is
+// written out whole, 16 + MemoLength bytes); without one a new record (17
+// bytes) is added and indexed ("Key Not Added" and a line end when the index
+// entry cannot be inserted).  A record that is indexed but cannot be read is
+// left alone.
 void SetUserMark(const records::TitleRecord& title, UserMark mark);
 
 // Clears the mark on the title's user record through StoreOrDropUserRecord;
