@@ -4,9 +4,9 @@
 
 namespace views {
 
-AwardBox::AwardBox(std::string_view award_text) {
+AwardBox::AwardBox(std::string_view award_text, int max_rows) {
   const int line_feeds = static_cast<int>(std::count(award_text.begin(), award_text.end(), '\n'));
-  const int rows = std::min(line_feeds, kMaxAwardRows);
+  const int rows = std::min(line_feeds, max_rows);
   row_below_ = rows + 3;
   if (award_text.size() <= 1) return;
 

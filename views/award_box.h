@@ -13,18 +13,18 @@ class AwardBox {
  public:
   // Draws the box for the text (lines ended by CR LF, the whole closed by
   // character 26): one text row per line feed, between the frame's rows.  A
-  // text of 0 or 1 characters draws nothing.  A text of more lines than the
-  // screen leaves room for gets a box of kMaxAwardRows text rows showing its
-  // last lines.
-  explicit AwardBox(std::string_view award_text);
+  // text of 0 or 1 characters draws nothing.  A text of more lines than
+  // max_rows gets a box of max_rows text rows showing its last lines.
+  AwardBox(std::string_view award_text, int max_rows);
   // The first row below the box (line feeds + 3), also when nothing was drawn.
   int RowBelow() const { return row_below_; }
   // Puts the saved screen back; only when a box was drawn, and only once.
   void Remove();
 
-  // Text rows of the largest box: its frame then ends on row 23, so that the
-  // memo window below it keeps a row.
-  static constexpr int kMaxAwardRows = 21;
+  // Text rows of the largest box: its frame then ends on the screen's last
+  // row; above a memo window on row 23, so that the memo keeps row 24.
+  static constexpr int kMaxAwardRows = 23;
+  static constexpr int kMaxAwardRowsAboveMemo = 21;
 
  private:
   int row_below_ = 3;

@@ -126,13 +126,13 @@ void TitleDetail(uint8_t, store::StoreHandle, bool& leave) {
       left = 1;
       ShowPage(page, left, lines);
       std::optional<AwardBox> box;
-      if (has_award) box.emplace(award.AwardText);
+      if (has_award) box.emplace(award.AwardText, AwardBox::kMaxAwardRowsAboveMemo);
       ViewMemo(user, box ? box->RowBelow() : kMemoEditTop);
       if (box) box->Remove();
     } else {
       ShowPage(page, left, lines);
       std::optional<AwardBox> box;
-      if (has_award) box.emplace(award.AwardText);
+      if (has_award) box.emplace(award.AwardText, AwardBox::kMaxAwardRows);
       dialogue::WaitKeyOrIdle();  // the key stays waiting
       if (box) box->Remove();
     }

@@ -225,6 +225,30 @@ TEST_F(TitleDetailTest, APageTallerThanTheScreenIsCutWithItsLastRowsKept) {
   EXPECT_EQ(Cells(closed.Line(5), 42, 52), "DELTA FORCE");
 }
 
+TEST_F(TitleDetailTest, WithoutAMemoAnAwardBoxMayReachTheLastRow) {
+  const auto lines = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    return text + "\x1A";
+  };
+  PutAward(kCharlie, lines(23));  // rows 1 to 25, every line shown
+  PutAward(kDelta, lines(30));    // more than the screen: its last 23 lines
+  struct Case {
+    const char* typed;
+    const char* first_line;
+  };
+  for (const Case& c : {Case{"charlie", "Line 0"}, Case{"delta", "Line 7"}}) {
+    ScriptedFrontEnd keys;
+    EXPECT_FALSE(FindTitle(keys, {c.typed, "Enter", "Enter"}));
+    EXPECT_EQ(Cells(keys.Line(1), 37, 37), "╒") << c.typed;
+    EXPECT_EQ(Cells(keys.Line(2), 38, 43), c.first_line) << c.typed;
+    EXPECT_EQ(Cells(keys.Line(24), 38, 44), "Line " + std::to_string(c.typed[0] == 'c' ? 22 : 29))
+        << c.typed;
+    EXPECT_EQ(Cells(keys.Line(25), 37, 37), "╘") << c.typed;
+    EXPECT_EQ(Cells(keys.Line(25), 80, 80), "╛") << c.typed;
+  }
+}
+
 TEST_F(TitleDetailTest, DamagedRecordsShowWhatTheyHoldAndNoMore) {
   // A user record cut short, one whose memo length claims more than it
   // holds, and a title record of three bytes (its missing codes read as 0).
