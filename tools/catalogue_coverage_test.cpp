@@ -91,6 +91,20 @@ std::vector<YearException> ReadmeExceptions(const std::string& readme, std::vect
 int FilmYear(const TitleSource& title) { return title.year == 0 ? 0 : 1900 + title.year; }
 
 // Coverage of the award years and the consistency of the award rows.
+// A person as an award row writes them: "First Last", or the last name alone.
+std::string Spoken(const ArtistName& name) { return name.first.empty() ? name.last : name.first + " " + name.last; }
+
+// The winners an award row names: one, or several joined by " and ".
+std::vector<std::string> Winners(const std::string& name) {
+  std::vector<std::string> winners;
+  size_t start = 0;
+  for (size_t at; (at = name.find(" and ", start)) != std::string::npos; start = at + 5) {
+    winners.push_back(name.substr(start, at - start));
+  }
+  winners.push_back(name.substr(start));
+  return winners;
+}
+
 std::vector<std::string> AwardProblems(const CatalogSource& source, const std::vector<YearException>& exceptions) {
   std::vector<std::string> problems;
   std::map<uint16_t, const TitleSource*> titles;
@@ -114,6 +128,15 @@ std::vector<std::string> AwardProblems(const CatalogSource& source, const std::v
       continue;
     }
     const TitleSource& t = *title->second;
+    if (Named(a.award_bit)) {
+      const std::vector<ArtistName>& people = a.award_bit == records::kBestDirector ? t.directors : t.actors;
+      for (const std::string& winner : Winners(a.name)) {
+        if (std::none_of(people.begin(), people.end(), [&](const ArtistName& p) { return Spoken(p) == winner; })) {
+          problems.push_back(where + winner + " is not among the " +
+                             (a.award_bit == records::kBestDirector ? "directors" : "actors") + " of " + t.title);
+        }
+      }
+    }
     const int film_year = FilmYear(t);
     const std::tuple<std::string, int, int> key{t.title, film_year, a.year};
     if (film_year == 0) {
@@ -262,6 +285,8 @@ TEST(CatalogueCoverageTest, ChecksFindTheirFaults) {
       {"1,1946,Foreign Film,\n", "Foreign Film 1946: outside the award's years 1947..1999"},
       {"1,2000,Best Director,Ann Maker\n", "Best Director 2000: outside the award's years 1930..1999"},
       {"1,1951,Foreign Film,\n", "Foreign Film 1956: 0 winners, 1 expected"},
+      {"1,1951,Best Actor,Ann Maker\n", "awards.csv:2: Ann Maker is not among the actors of FILM 1"},
+      {"1,1951,Best Director,Ann Maker and Bob Player\n", "Bob Player is not among the directors of FILM 1"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> problems = AwardProblems(SmallSource(c.awards), {});
@@ -270,7 +295,7 @@ TEST(CatalogueCoverageTest, ChecksFindTheirFaults) {
   // Within the rule, and the honorary foreign-language awards before 1956: no
   // problem with these rows.
   const std::vector<std::string> fine =
-      AwardProblems(SmallSource("1,1953,Best Picture,\n2,1952,Foreign Film,\n3,1953,Best Actress,Bob Player\n"), {});
+      AwardProblems(SmallSource("1,1953,Best Picture,\n2,1952,Foreign Film,\n3,1953,Best Actress,Bob Player\n4,1954,Best Director,Ann Maker\n"), {});
   EXPECT_FALSE(Mentions(fine, "awards.csv")) << Joined(fine);
   EXPECT_FALSE(Mentions(fine, "Foreign Film 1952")) << Joined(fine);
   EXPECT_FALSE(Mentions(fine, "Best Picture 1953")) << Joined(fine);
