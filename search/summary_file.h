@@ -62,7 +62,6 @@ class SummaryFile {
   // Reads block `block` (0-based) into the buffer; false (and the block
   // count cut to `block`) when the read fails, so that a pass ends there.
   bool ReadBlock(int32_t block);
-  const std::array<uint8_t, kSummaryBlockSize>& Block() const { return block_; }
   SummaryEntry Entry(size_t index) const { return SummaryEntryAt(block_, index); }
   void Close();
 
