@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "dialogue/globals.h"
 #include "dialogue/program_end.h"
@@ -11,6 +12,8 @@
 #include "screen/screen.h"
 #include "store/chained.h"
 #include "store/durable_commit.h"
+#include "store/file_io.h"
+#include "store/tree_check.h"
 #include "store/names.h"
 #include "store/status.h"
 #include "store/store.h"
@@ -29,6 +32,7 @@ inline constexpr int32_t kHeapKeptFree = 15'000;
 inline constexpr int32_t kUserRecordLength = 128;
 inline constexpr uint8_t kUserKeyLength = 3;
 inline constexpr const char* kNewUserStore = "usernew";
+inline constexpr int64_t kUpdateMarkerByte = 20;  // in the data header
 
 // The failure line: the current status code in plain decimal, then the
 // message (which starts with a blank), then the end of the program.
@@ -42,6 +46,36 @@ bool DataFileExists(std::string_view store_name) {
   std::error_code ec;
   return std::filesystem::exists(
       std::filesystem::symlink_status(store::MakeStoreFileNames(store_name).data, ec));
+}
+
+// A search fills its result index through "roriroru;temp", and the first
+// insertion marks the title data file as being changed although nothing of
+// it changes; the search clears the marker once its insertions are in, but a
+// program killed during them leaves it set.  When a result index is left
+// beside the title store and the title store's files check clean but for
+// that marker, the marker is cleared (as the repair tool would) and the
+// store opened again; in any other case the store stays refused.  The status
+// of the failed open is kept for the message.
+bool ReleaseTitleMarkerOfAKilledSearch() {
+  const store::StoreStatus failure = store::Status();
+  const auto refused = [&] {
+    store::Status() = failure;
+    return false;
+  };
+  if (failure.code != store::code::kIndexFileUnusable) return false;
+  const store::StoreFileNames title = store::MakeStoreFileNames("roriroru");
+  const store::StoreFileNames result = store::MakeStoreFileNames("temp");
+  std::error_code ec;
+  if (!std::filesystem::exists(result.index, ec) && !std::filesystem::exists(result.data, ec)) return refused();
+  const std::vector<std::string> problems = store::CheckStoreFiles(title.data, title.index);
+  if (problems.size() != 1 || problems.front() != "update marker set") return refused();
+  store::StoreFile data;
+  const uint8_t clear = 0;
+  const bool cleared = store::OpenFile(data, title.data, false) &&
+                       store::WriteAt(data, kUpdateMarkerByte, &clear, 1) &&
+                       store::CommitFile(data);
+  store::CloseFile(data);
+  return cleared || refused();
 }
 
 void ForgetHandles() {
@@ -78,7 +112,10 @@ bool StartUp() {
   // The order is also the order in which the first failing store is reported.
   if (!store::OpenStore(ActorFile, "qorvactr")) FailWithCode(" Error Opening Actor File");
   if (!store::OpenStore(DirectorFile, "qorvdir")) FailWithCode(" Error Opening Director File");
-  if (!store::OpenStore(TitleFile, "roriroru")) FailWithCode(" Error Opening Qorv File");
+  if (!store::OpenStore(TitleFile, "roriroru") &&
+      !(ReleaseTitleMarkerOfAKilledSearch() && store::OpenStore(TitleFile, "roriroru"))) {
+    FailWithCode(" Error Opening Qorv File");
+  }
   if (!store::OpenStore(OscarFile, "oscar")) FailWithCode(" Error Opening Oscar File");
 
   // The user store runs in keep-diary mode and is committed after every

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cctype>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,44 @@ TEST_F(StartUpTest, TerminationClosesEveryStoreWithItsMarkerCleared) {
   EXPECT_FALSE(store::EngineStarted());
   EXPECT_EQ(UserFile, nullptr);
   CloseStoresAtTermination();  // a second time does nothing
+}
+
+// A program killed while a search filled its result index through the title
+// store leaves the title data file marked: with the result index beside it and
+// the title store's files clean but for the marker, the start clears it; with
+// no result index, or with a damaged title index, the store stays refused.
+TEST_F(StartUpTest, ATitleStoreMarkedByAKilledSearchOpens) {
+  const auto mark_title_store = [](ScratchCatalogue& catalogue) {
+    std::vector<uint8_t> data = store::testing::ReadWholeFile(catalogue.File("roriroru.DAT"));
+    data[20] = 1;
+    store::testing::WriteWholeFile(catalogue.File("roriroru.DAT"), data);
+  };
+  {
+    ScratchCatalogue catalogue;
+    mark_title_store(catalogue);
+    std::ofstream(catalogue.File("temp.IX")) << "a result index left by a kill";
+    screen::ResetScreen();
+    ASSERT_TRUE(StartUp());
+    EXPECT_EQ(ScreenText(), std::vector<std::string>{"User File Created"});
+    EXPECT_EQ(catalogue.UpdateMarker("roriroru"), 0);
+    ShutDown();
+    CloseStoresAtTermination();
+  }
+  for (bool damaged_index : {false, true}) {
+    ScratchCatalogue catalogue;
+    mark_title_store(catalogue);
+    if (damaged_index) {
+      std::ofstream(catalogue.File("temp.IX")) << "a result index left by a kill";
+      std::vector<uint8_t> index = store::testing::ReadWholeFile(catalogue.File("roriroru.IX"));
+      index[22] = 5;  // an entry count the empty tree does not hold
+      store::testing::WriteWholeFile(catalogue.File("roriroru.IX"), index);
+    }
+    screen::ResetScreen();
+    ScriptedFrontEnd no_keys;
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(ScreenText(), std::vector<std::string>{"10010 Error Opening Qorv File"}) << damaged_index;
+    EXPECT_EQ(catalogue.UpdateMarker("roriroru"), 1);
+  }
 }
 
 }  // namespace

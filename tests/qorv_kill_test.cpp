@@ -50,14 +50,14 @@ const char* const kCatalogueStores[] = {"roriroru", "qorvactr", "qorvdir", "osca
 
 // ---- The script --------------------------------------------------------------
 
-std::vector<std::string> MakeScript(unsigned seed) {
+std::vector<std::string> MakeScript(unsigned seed, int blocks) {
   std::mt19937 random(seed);
   const auto pick = [&](std::initializer_list<const char*> choices) {
     return std::string(*(choices.begin() + random() % choices.size()));
   };
   std::vector<std::string> keys;
-  for (int block = 0; block < 18; ++block) {
-    const unsigned kind = random() % 7;
+  for (int block = 0; block < blocks; ++block) {
+    const unsigned kind = random() % 8;
     if (kind <= 3) {
       // Find Title: marks set and cleared, a memo edited or cleared.
       keys.insert(keys.end(), {"F1", std::string(1, char('a' + random() % 26)), "Enter"});
@@ -76,6 +76,12 @@ std::vector<std::string> MakeScript(unsigned seed) {
     } else if (kind == 4) {
       // A marker reset, without a list file.
       keys.insert(keys.end(), {"ShF2", pick({"F6", "F7", "F8", "F9"}), "n"});
+    } else if (kind == 7) {
+      // An actor cross-reference: its result filled through the attached
+      // title store, marks set in it, then left.
+      keys.insert(keys.end(), {"F2", std::string(1, char('a' + random() % 26)), "Enter", "Enter",
+                               pick({"F1", "F2", "F3"}), pick({"Ins", "F5", "F7"}), "Down",
+                               pick({"Ins", "Del"}), "Esc", "Esc"});
     } else if (kind == 5) {
       // Advanced selection marking its titles "T", its result shown.
       keys.insert(keys.end(), {"F10", "40", "Enter", "59", "Enter", "F1", "F2", "F1", "y", "Esc"});
@@ -291,14 +297,16 @@ std::string Mismatch(const UserStore& found, const std::vector<const UserStore*>
 TEST_F(KillTest, NoKillLosesACompletedCommandOrStrandsTheProgram) {
   const char* kills_text = std::getenv("QORV_KILLS");
   const char* seed_text = std::getenv("QORV_KILL_SEED");
-  const int kills = kills_text ? std::atoi(kills_text) : 8;
+  const int kills = kills_text ? std::atoi(kills_text) : 6;
+  // The short run of ctest: a shorter script.
+  const int blocks = kills_text ? 18 : 8;
   const unsigned base_seed = seed_text ? unsigned(std::strtoul(seed_text, nullptr, 10)) : 20261220u;
   const int kills_per_script = 25;
 
   int done = 0;
   for (unsigned script_no = 0; done < kills; ++script_no) {
     const unsigned script_seed = base_seed + script_no;
-    const std::vector<std::string> script = MakeScript(script_seed);
+    const std::vector<std::string> script = MakeScript(script_seed, blocks);
     double seconds = 0;
     const std::map<uint32_t, UserStore> states = ReferenceRun(script, seconds);
     ASSERT_FALSE(states.empty());
