@@ -123,14 +123,22 @@ void ArtistRowText(browser::BrowseRow& row, int16_t, void* record_buffer, uint16
 
 void ArtistRowPaint(browser::BrowseRow& row, int16_t, int16_t row_no, int16_t first_row,
                     bool highlighted, int16_t&) {
-  if (highlighted) {
-    ChosenArtist = row.ref;
-    screen::SetTextAttr(0x70);
+  const uint8_t attr = highlighted ? 0x70 : 0x07;
+  if (highlighted) ChosenArtist = row.ref;
+  screen::SetTextAttr(attr);
+  const int window_row = first_row + row_no - 1;
+  // Written cell by cell rather than as output: a name from a damaged store
+  // may hold control characters, which must show as glyphs and not move the
+  // cursor.  A line wider than the window is cut at its right edge; the
+  // cursor ends where output of the line would leave it.
+  const size_t width = static_cast<size_t>(screen::WindowRight() - screen::WindowLeft() + 1);
+  const std::string_view shown = std::string_view(row.line).substr(0, width);
+  screen::DirectWriteAttr(shown, screen::WindowTop() + window_row - 1, screen::WindowLeft(), attr);
+  if (shown.size() < width) {
+    screen::GotoXY(static_cast<int>(shown.size()) + 1, window_row);
   } else {
-    screen::SetTextAttr(0x07);
+    screen::GotoXY(1, window_row + 1);
   }
-  screen::GotoXY(1, first_row + row_no - 1);
-  screen::Write(row.line);
 }
 
 void ConfirmAlways(uint8_t, store::StoreHandle, bool& leave) { leave = true; }

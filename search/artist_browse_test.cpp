@@ -118,6 +118,36 @@ TEST_F(ArtistBrowseTest, TheListScreen) {
   EXPECT_EQ(ChosenArtist, testing::actor::kCastel);  // the row painted highlighted
 }
 
+TEST_F(ArtistBrowseTest, ControlCharactersOfADamagedNameShowAsGlyphsInTheirRow) {
+  // Vorn's last name holds a carriage return and line feeds: written as
+  // output they would move the cursor and put the rest of the row (and the
+  // rows after it) out of place.
+  records::ArtistRecord vorn;
+  ASSERT_TRUE(records::ReadArtistRecord(ActorFile, testing::actor::kVorn, vorn));
+  const std::string damaged_last = "Vo\r\n\n\n\n\n\n\nrn";
+  vorn.NameText = damaged_last + records::FirstName(vorn) +
+                  vorn.NameText.substr(vorn.LastNameLength + vorn.FirstNameLength);
+  vorn.LastNameLength = static_cast<uint8_t>(damaged_last.size());
+  const std::string bytes = records::EncodeArtistRecord(vorn);
+  ASSERT_TRUE(store::RewriteChainedRecord(ActorFile, testing::actor::kVorn, bytes.data(),
+                                          static_cast<uint16_t>(bytes.size())));
+  ScriptedFrontEnd keys;
+  keys.Add("tal");
+  keys.Add("Enter");
+  ArtistRun run;
+  run.artist_store = ActorFile;
+  browser::ConfirmSelection = ConfirmAlways;
+  EXPECT_THROW(ArtistBrowse(run, true), screen::ScriptExhausted);
+  EXPECT_EQ(keys.Line(4), ScreenLine({{24, "╒" + Repeat("═", 33) + "╕"}}));
+  EXPECT_EQ(keys.Line(5), ScreenLine({{24, "│"}, {25, "Mira Tal'Orin"}, {58, "│"}}));
+  // The whole name on its own row, its control characters as their glyphs.
+  EXPECT_EQ(keys.Line(6), ScreenLine({{24, "│"}, {25, "Ada Vo♪◙◙◙◙◙◙◙rn"}, {58, "│"}}));
+  for (int row = 7; row <= 19; ++row) EXPECT_EQ(keys.Line(row), ScreenLine({{24, "│"}, {58, "│"}})) << row;
+  EXPECT_EQ(keys.Line(20), ScreenLine({{24, "╘" + Repeat("═", 33) + "╛"}}));
+  EXPECT_EQ(keys.Attr(25, 6), 0x07);
+  EXPECT_EQ(keys.Attr(57, 6), 0x07);
+}
+
 TEST_F(ArtistBrowseTest, KeysBoundByTheTitleBrowseDoNothingInTheList) {
   // The title browse binds its mark and memo keys for every later browse.
   ASSERT_TRUE(browser::SetBrowseKey(30, 1, screen::kKeyIns, 0));
