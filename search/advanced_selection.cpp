@@ -118,13 +118,21 @@ void MarkTitleT(store::RecordRef title_ref) {
 
   store::RecordRef user_ref = 0;
   if (store::FindEntry(records::UserFile, 1, user_ref, key)) {
-    // Only the mark's byte changes; the record keeps its length.
-    if (!store::ReadChainedRecordWhole(records::UserFile, user_ref, bytes.data(), length) ||
-        length <= kTMarkOffset) {
-      return;
+    // A record that cannot be read is left alone.
+    if (!store::ReadChainedRecordWhole(records::UserFile, user_ref, bytes.data(), length)) return;
+    // Only the mark's byte changes; the record keeps its length.  One too
+    // short to hold that byte would not keep the mark: it is written out
+    // whole (as the title browse does with its marks).
+    if (length > kTMarkOffset) {
+      bytes[kTMarkOffset] = 1;
+      store::RewriteChainedRecord(records::UserFile, user_ref, bytes.data(), length);
+    } else {
+      records::UserRecord user = records::DecodeUserRecord(std::string_view(bytes.data(), length));
+      user.TMark = true;
+      const std::string whole = records::EncodeUserRecord(user);
+      store::RewriteChainedRecord(records::UserFile, user_ref, whole.data(),
+                                  static_cast<uint16_t>(whole.size()));
     }
-    bytes[kTMarkOffset] = 1;
-    store::RewriteChainedRecord(records::UserFile, user_ref, bytes.data(), length);
     return;
   }
   records::UserRecord user = records::NewUserRecord(views::TitleBuffer);

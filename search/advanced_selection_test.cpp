@@ -175,6 +175,30 @@ TEST_F(AdvancedSelectionTest, MarkingSetsTOnEveryTitleFoundAndTheMarkerUtilities
   EXPECT_FALSE(TempExists());
 }
 
+// A short user record keeps its length when the "T" byte (11) lies inside
+// it; one too short for that byte would not keep the mark, so it is
+// written out whole.
+TEST_F(AdvancedSelectionTest, MarkingAShortRecordKeepsItsLengthWhenTheMarkFits) {
+  const auto put_raw_user = [&](store::RecordRef title_ref, const std::string& bytes) {
+    store::RecordRef ref = 0;
+    ASSERT_TRUE(store::AddChainedRecord(records::UserFile, ref, bytes.data(),
+                                        static_cast<uint16_t>(bytes.size())));
+    ASSERT_TRUE(store::InsertEntry(records::UserFile, 1, ref, Title(title_ref).TitleKey));
+  };
+  const std::string alpha_key = Title(kAlpha).TitleKey, delta_key = Title(kDelta).TitleKey;
+  put_raw_user(kAlpha, std::string(4, '\0') + '\2' + alpha_key + '\0' + std::string("\0\1\0\0", 4));  // 12: X set
+  put_raw_user(kDelta, std::string(4, '\0') + '\2' + delta_key + '\0' + std::string("\0\1", 2));        // 10: X set
+  ASSERT_TRUE(Run(mode::kAdvancedSelection, Script("48", "48", "F1", "F1", "F1", "y")));
+  for (const auto& [ref, length] : {std::pair{kAlpha, 12}, std::pair{kDelta, 16}}) {
+    SCOPED_TRACE(ref);
+    const auto user = User(ref);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->second, length);
+    EXPECT_TRUE(user->first.TMark);
+    EXPECT_TRUE(user->first.XMark);
+  }
+}
+
 // T marking goes on past a failure: a title that cannot be read is not
 // marked (nothing else is marked in its place), and a new record whose key
 // cannot be inserted is reported with "Key Not Added", kept in view until a
