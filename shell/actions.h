@@ -1,6 +1,5 @@
 // The actions the main menu starts.  Each one is a single call into the views
-// and searches; an action whose screens do not exist yet returns at once and
-// the main menu comes back, as after any action.
+// and searches; the main menu comes back when it returns.
 #pragma once
 
 #include "store/store.h"

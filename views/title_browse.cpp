@@ -1,6 +1,5 @@
-// The title browse: passes until one ends without F2.  This file holds
-// nothing but the loop (the pass is title_pass.cpp), so that linking it
-// brings in no other definition.
+// The title browse: passes until one ends without F2 (one pass is
+// title_pass.cpp).
 #include "views/title_browse.h"
 
 #include "views/title_browse_state.h"
