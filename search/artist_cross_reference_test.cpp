@@ -150,6 +150,24 @@ TEST_F(ArtistCrossReferenceTest, TwoArtistsShowTheTitlesTheyShare) {
   }
 }
 
+TEST_F(ArtistCrossReferenceTest, SearchingIsWrittenOverTheSortMenuWhileTheTitlesAreCollected) {
+  // The screen as it is when the artist record is read for its titles.
+  std::vector<std::string> rows;
+  store::testing::SetFaultHook([&](store::testing::FileOp op, std::string_view name, int64_t) {
+    if (rows.empty() && op == store::testing::FileOp::kRead && name == "roriroru.DAT") {
+      rows.push_back("");
+      for (int row = 1; row <= 25; ++row) rows.push_back(screen::ScreenRow(row));
+    }
+    return store::testing::Fault::kNone;
+  });
+  ScriptedFrontEnd keys;
+  Run(keys, Action::kActor, {"vorn", "Enter", "Enter", "F3", "Esc", "Esc"});
+  store::testing::SetFaultHook(nullptr);
+  ASSERT_EQ(rows.size(), 26u);
+  EXPECT_EQ(rows[8], ScreenLine({{25, "Searching..."}}));
+  EXPECT_NE(rows[12].find("F3) Sort Titles by MPAA Rating"), std::string::npos);
+}
+
 TEST_F(ArtistCrossReferenceTest, ThePromptsOfEachAction) {
   struct Case {
     Action action;
