@@ -5,6 +5,7 @@
 // all.  A plain store is consistent and openable after CommitStore, and still
 // refused when changed after it.  A failing write fails its command only.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -105,12 +106,33 @@ std::optional<Contents> ReadAll(StoreHandle store) {
   }
 }
 
-class DurableCommitTest : public write_test::StoreTest {
+// Each test in its own directory on the RAM disk when there is one: what is
+// tested is the order of the writes, and the flushes would only make the
+// tests slow.
+class DurableCommitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    const fs::path parent = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (parent / "qorv-durable-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    SetHeapBudget(kDefaultHeapBudget);
+    StartStoreEngine(false, 15000, 0);
+    ASSERT_TRUE(Status().success) << Status().code;
     ASSERT_TRUE(CreateStore("user", kSlotLength, 1, &kUserKey));
   }
+  void TearDown() override {
+    testing::SetFaultHook(nullptr);
+    CloseEveryStore();
+    ReleaseChainBuffer();
+    StopStoreEngine();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  std::string Bytes(const std::string& file) const { return write_test::ReadBytes(dir_ / file); }
 
   // Copies the store's files (those present) into a fresh directory.
   fs::path Snapshot(const std::string& name) {
@@ -139,6 +161,9 @@ class DurableCommitTest : public write_test::StoreTest {
     EXPECT_TRUE(problems.empty()) << copy << ": " << problems.front();
     return contents;
   }
+
+  fs::path dir_;
+  fs::path old_dir_;
 };
 
 TEST_F(DurableCommitTest, AKillAtAnyWriteLosesNoCompletedCommand) {
