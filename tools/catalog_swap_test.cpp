@@ -128,7 +128,9 @@ TEST_F(CatalogSwapTest, OldFilesThatCannotBePutBackAreKeptAndNamed) {
   for (const std::string& file : CatalogFiles()) {
     const fs::path old = fs::exists(kept / file) ? kept / file : out_ / file;
     // Every old file is still somewhere: put back, or in the directory named.
-    if (Load(old) != old_[file]) EXPECT_EQ(Load(kept / file), old_[file]) << file;
+    if (Load(old) != old_[file]) {
+      EXPECT_EQ(Load(kept / file), old_[file]) << file;
+    }
   }
 }
 
