@@ -75,7 +75,9 @@ void StopTerminal();
 // "<program>: ended by SIGTERM; <note>" (the note only when the hook ran and
 // note is not null), and the process ends by the same signal with its default
 // action.  A second such signal before the program reaches a key wait ends the
-// process at once: terminal reset, no hook, no line.  nullptr = none.
+// process at once: terminal reset, no hook, and the line
+// "<program>: ended by SIGTERM while busy, before anything was closed".
+// nullptr = none.
 void SetTerminationHook(void (*hook)(), const char* note = nullptr);
 
 // --- Scripted front end (tests) ------------------------------------------------

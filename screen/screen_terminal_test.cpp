@@ -319,6 +319,11 @@ TEST_F(TerminalTest, SecondSigtermEndsABusyProgramAtOnce) {
   ASSERT_TRUE(WaitForText("exit=143")) << last_capture_;
   ExpectTerminalRestored();
   EXPECT_EQ(ReadFile(dir_ / "hook"), "") << "no hook outside a key wait";
+  // Ended from the signal handler: still one line, and it says that nothing
+  // was closed.
+  const std::vector<std::string> rows = Lines(last_capture_);
+  ASSERT_GE(rows.size(), 1u);
+  EXPECT_EQ(rows[0], "screen_demo: ended by SIGTERM while busy, before anything was closed") << last_capture_;
 }
 
 TEST_F(TerminalTest, CtrlCEndsTheProgramOnlyWhileBreakCheckingIsOn) {

@@ -59,16 +59,6 @@ std::chrono::milliseconds EscDelayFromEnvironment() {
 void (*termination_hook)() = nullptr;
 const char* termination_note = nullptr;
 
-const char* SignalName(int signal_number) {
-  switch (signal_number) {
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    case SIGINT: return "SIGINT";
-    case SIGQUIT: return "SIGQUIT";
-    default: return "a signal";
-  }
-}
-
 // Whether the character encoding is UTF-8; tries C.UTF-8 when the user's is
 // not.  Only LC_CTYPE changes: number formatting stays the C locale's.
 bool ChooseUtf8Locale() {
@@ -380,7 +370,7 @@ void TerminalFrontEnd::Terminate(int signal_number) {
   Stop(false);
   if (was_active) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: ended by %s%s%s\n", program_invocation_short_name, SignalName(signal_number),
+    std::fprintf(stderr, "%s: ended by %s%s%s\n", program_invocation_short_name, terminal::SignalName(signal_number),
                  hook_ran && termination_note != nullptr ? "; " : "",
                  hook_ran && termination_note != nullptr ? termination_note : "");
     std::fflush(stderr);

@@ -38,8 +38,9 @@ void Wake() {
   errno = saved_errno;
 }
 
-void EmergencyRestore() {
-  if (!reset_armed) return;
+// True when it put the terminal back (it was the program's).
+bool EmergencyRestore() {
+  if (!reset_armed) return false;
   reset_armed = 0;
   size_t done = 0;
   while (done < reset_length) {
@@ -48,6 +49,23 @@ void EmergencyRestore() {
     done += static_cast<size_t>(n);
   }
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &reset_modes);
+  return true;
+}
+
+// The one line a termination leaves when it cannot wait for the program:
+// "<program>: ended by SIGTERM while busy, before anything was closed".
+void WriteEndedWhileBusy(int sig) {
+  char line[256];
+  size_t length = 0;
+  const auto append = [&](const char* text) {
+    while (*text != '\0' && length < sizeof line - 1) line[length++] = *text++;
+  };
+  append(program_invocation_short_name);
+  append(": ended by ");
+  append(SignalName(sig));
+  append(" while busy, before anything was closed");
+  line[length++] = '\n';
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line, length);
 }
 
 // Puts the signal's previous action back and delivers the signal again when
@@ -72,7 +90,9 @@ void OnCrash(int sig) {
 void OnTermination(int sig) {
   if (pending_termination != 0) {
     // The program did not reach a key wait since the first request: end now.
-    EmergencyRestore();
+    // The line the front end would write is written here, with what is safe
+    // in a handler; nothing was closed.
+    if (EmergencyRestore()) WriteEndedWhileBusy(sig);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigaction(sig, &dfl, nullptr);
@@ -99,6 +119,16 @@ bool Install(int sig, void (*handler)(int), int flags) {
 }
 
 }  // namespace
+
+const char* SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "a signal";
+  }
+}
 
 bool InstallSignalHandlers(std::string* error) {
   if (installed) return true;

@@ -6,7 +6,8 @@
 // in normal context.  Crash signals (and a second termination signal while
 // the first is still waiting to be acted on) instead write the precomputed
 // terminal reset, put the saved terminal modes back and end the process with
-// the signal's previous action.
+// the signal's previous action; a second termination signal also leaves one
+// line on standard error.
 
 #include <termios.h>
 
@@ -38,6 +39,10 @@ void RequestTermination(int signal_number);
 // terminal is in program mode, cleared when it is restored.
 void SetEmergencyReset(const std::string& bytes, const termios& saved_modes);
 void ClearEmergencyReset();
+
+// "SIGTERM", "SIGHUP", "SIGINT", "SIGQUIT", else "a signal".  Safe in a
+// signal handler.
+const char* SignalName(int signal_number);
 
 // Ends the process by the signal with its default action.
 [[noreturn]] void DieBySignal(int signal_number);
