@@ -66,7 +66,7 @@ FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -print_final
 fuzz: fuzz-store fuzz-records fuzz-csv
 
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DQORV_FUZZ=ON -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DQORV_FUZZ=ON -DQORV_SANITIZE=ON -DQORV_BENCH=OFF -DQORV_TESTS=OFF
 	cmake --build $(FUZZ) -j $(JOBS) --target store_fuzz store_fuzz_seeds record_decoding_fuzz catalog_csv_fuzz
 
 fuzz-store: fuzz-build
