@@ -9,7 +9,9 @@
 namespace store::testing {
 
 enum class FileOp { kCreate, kOpen, kClose, kSeek, kRead, kWrite, kDelete, kCommit, kTruncate };
-enum class Fault { kNone, kDriveNotReady, kDiskFull, kHostError };
+// kShortRead: a read that meets the end of the file (10070), as a file cut
+// short would give; on any other call it is a host error.
+enum class Fault { kNone, kDriveNotReady, kDiskFull, kHostError, kShortRead };
 
 // Asked before every file-layer call (offset is -1 where it does not apply).
 using FaultHook = std::function<Fault(FileOp op, std::string_view file_name, int64_t offset)>;

@@ -93,6 +93,13 @@ bool Injected(FileOp op, std::string_view name, int64_t offset) {
     case Fault::kHostError:
       FailWith(code::kOtherHostError, kInjectedHostError);
       return true;
+    case Fault::kShortRead:
+      if (op == FileOp::kRead) {
+        FailWith(code::kShortRead, 0);
+      } else {
+        FailWith(code::kOtherHostError, kInjectedHostError);
+      }
+      return true;
   }
   return false;
 }

@@ -17,6 +17,8 @@
 
 #include "records/catalogue_records.h"
 #include "records/open_stores.h"
+#include "screen/frontend.h"
+#include "screen/screen.h"
 #include "store/chained.h"
 #include "store/durable_commit.h"
 #include "store/fault_injection.h"
@@ -148,6 +150,72 @@ TEST(CommandKillTest, AKillAtAnyWriteOfAMarkOrMemoCommandLosesNothingCompleted) 
     fs::remove_all(kill.copy);
   }
   std::printf("%zu commands, %zu kill points\n", commands.size(), kills.size());
+  store::StopStoreEngine();
+  fs::current_path(previous);
+}
+
+// An I/O error at the Nth file call of a mark command (a failing write, a
+// full disk, a short read): the command fails, shows its message where it has
+// one ("Key Not Added" when the new record's entry could not be inserted) and
+// loses nothing of the earlier commands, which a reopened store still holds.
+TEST(CommandKillTest, AFailedFileCallFailsTheCommandAndKeepsEarlierOnes) {
+  if (fs::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+  store::testing::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  store::StartStoreEngine(false, 15000, 0);
+  const store::KeySpec key{3, false};
+  int key_not_added = 0;
+  int failed_commands = 0;
+  for (Fault fault : {Fault::kDiskFull, Fault::kHostError, Fault::kShortRead}) {
+    for (int position = 0;; ++position) {
+      ASSERT_TRUE(store::CreateStore("user", 128, 1, &key));
+      ASSERT_TRUE(store::OpenDurableStore(records::UserFile, "user"));
+      ASSERT_TRUE(store::AllocateChainBuffer(records::UserFile));
+      for (int n = 0; n < 70; ++n) views::SetUserMark(Title(n), views::UserMark::kCheck);
+      for (int n = 0; n < 70; n += 5) StoreMemo(n, 300);
+      const std::optional<UserStore> before = ReadAll(records::UserFile);
+      ASSERT_TRUE(before.has_value());
+
+      screen::ResetScreen();
+      screen::ScriptedFrontEnd keys({"x"});  // a message waits for a key
+      int calls = 0;
+      bool injected = false;
+      store::testing::SetFaultHook([&](FileOp op, std::string_view, int64_t) {
+        const bool counted = fault == Fault::kShortRead ? op == FileOp::kRead
+                                                        : op == FileOp::kWrite || op == FileOp::kCommit;
+        if (!counted || calls++ != position) return Fault::kNone;
+        injected = true;
+        return fault;
+      });
+      views::SetUserMark(Title(80), views::UserMark::kX);  // a new record and entry
+      store::testing::SetFaultHook(nullptr);
+      std::string screen_text;
+      for (int row = 1; row <= 25; ++row) screen_text += screen::ScreenRow(row);
+      store::ReleaseChainBuffer();
+      store::CloseStore(records::UserFile);
+      if (!injected) break;  // past the command's last call of that kind
+      ++failed_commands;
+
+      store::StoreHandle user = nullptr;
+      ASSERT_TRUE(store::OpenDurableStore(user, "user")) << "call " << position;
+      std::optional<UserStore> after = ReadAll(user);
+      store::CloseStore(user);
+      ASSERT_TRUE(after.has_value()) << "call " << position;
+      EXPECT_TRUE(store::CheckStoreFiles("user.DAT", "user.IX").empty()) << "call " << position;
+      const bool added = after->count(Title(80).TitleKey) != 0;
+      after->erase(Title(80).TitleKey);
+      EXPECT_EQ(*after, *before) << "call " << position;
+      if (screen_text.find("Key Not Added") != std::string::npos) {
+        ++key_not_added;
+        EXPECT_FALSE(added) << "call " << position;
+      }
+    }
+  }
+  EXPECT_GT(failed_commands, 10);
+  EXPECT_GT(key_not_added, 0);
+  std::printf("%d failed commands, %d showed \"Key Not Added\"\n", failed_commands, key_not_added);
   store::StopStoreEngine();
   fs::current_path(previous);
 }
