@@ -9,6 +9,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "records/open_stores.h"
 #include "screen/frontend.h"
 #include "screen/screen.h"
+#include "search/result_index.h"
 #include "store/chained.h"
 #include "store/durable_commit.h"
 #include "store/fault_injection.h"
@@ -33,6 +36,11 @@ namespace fs = std::filesystem;
 using UserStore = std::map<std::string, std::string>;
 using store::testing::Fault;
 using store::testing::FileOp;
+
+std::string Load(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 records::TitleRecord Title(int n) {
   records::TitleRecord title;
@@ -216,6 +224,43 @@ TEST(CommandKillTest, AFailedFileCallFailsTheCommandAndKeepsEarlierOnes) {
   EXPECT_GT(failed_commands, 10);
   EXPECT_GT(key_not_added, 0);
   std::printf("%d failed commands, %d showed \"Key Not Added\"\n", failed_commands, key_not_added);
+  store::StopStoreEngine();
+  fs::current_path(previous);
+}
+
+// A result index filled through the attached title store: once the search
+// settles it, the title data file on disk no longer stands marked, so a kill
+// while the result is shown leaves a catalogue that opens; the entries are in
+// "temp".
+TEST(CommandKillTest, ASettledResultIndexLeavesTheTitleStoreOpenable) {
+  store::testing::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* file : {"roriroru.DAT", "roriroru.IX"}) {
+    fs::copy_file(fs::path(QORV_CATALOGUE_DIR) / file, fs::path(dir.path()) / file);
+  }
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  store::StartStoreEngine(false, 15000, 0);
+  search::CreateResultStore();
+  search::OpenAttachedTitleStore();
+  ASSERT_NE(records::TitleFile, nullptr);
+  for (store::RecordRef ref = 1; ref <= 40; ++ref) {
+    ASSERT_TRUE(store::InsertEntry(records::TitleFile, search::kShownIndex, ref, search::ResultKey(0, ref)));
+  }
+  const auto marker = [] { return Load("roriroru.DAT").at(20); };
+  EXPECT_EQ(marker(), 1);  // set by the first insertion, as the format has it
+  search::SettleAttachedTitleStore();
+  EXPECT_EQ(marker(), 0);
+  // What a kill now leaves: both stores open, the result holds its entries.
+  const fs::path copy = fs::path(dir.path()) / "killed";
+  fs::create_directory(copy);
+  for (const char* file : {"roriroru.DAT", "roriroru.IX", "temp.DAT", "temp.IX"}) fs::copy_file(file, copy / file);
+  store::StoreHandle titles = nullptr;
+  EXPECT_TRUE(store::OpenStore(titles, (copy / "roriroru").string())) << store::Status().code;
+  store::StoreHandle result = nullptr;
+  ASSERT_TRUE(store::OpenStore(result, (copy / "temp").string())) << store::Status().code;
+  EXPECT_EQ(store::EntryCount(result, search::kShownIndex), 40);
+  store::CloseEveryStore();
   store::StopStoreEngine();
   fs::current_path(previous);
 }

@@ -172,11 +172,27 @@ MendrekAction ParseMendrekCommandLine(int argc, const char* const* argv, std::st
   return MendrekAction::kRun;
 }
 
+std::string DefaultMendrekDirectory(const char* xdg_data_home, const char* home) {
+  const auto holds_stores = [](const fs::path& dir) {
+    std::error_code ec;
+    return fs::exists(dir / "roriroru.DAT", ec) || fs::exists(dir / "user.DAT", ec);
+  };
+  if (holds_stores(".")) return ".";
+  fs::path data;
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+    data = fs::path(xdg_data_home) / "qorv";
+  } else if (home != nullptr && home[0] == '/') {
+    data = fs::path(home) / ".local" / "share" / "qorv";
+  }
+  if (!data.empty() && holds_stores(data)) return data.string();
+  return ".";
+}
+
 std::string MendrekHelpText() {
   return "Usage: mendrek [DIRECTORY | --help | --version]\n"
          "Checks and repairs the Video Qorv stores in DIRECTORY (default: the current\n"
-         "directory; an installed qorv keeps them in $XDG_DATA_HOME/qorv, by default\n"
-         "~/.local/share/qorv).\n"
+         "directory when it holds them, else the installed qorv's data directory,\n"
+         "$XDG_DATA_HOME/qorv or ~/.local/share/qorv).\n"
          "Every store is checked.  The user store (marks and memos) is rebuilt from its\n"
          "data file when its index is damaged or it was left open by an interrupted\n"
          "run; the old files are kept in a user-backup-* directory.  A catalogue store\n"

@@ -24,6 +24,12 @@ enum class MendrekAction { kRun, kHelp, kVersion, kUsageError };
 // (empty: the current directory).
 MendrekAction ParseMendrekCommandLine(int argc, const char* const* argv, std::string& directory);
 
+// The directory mendrek works in when none is given: the current directory
+// when it holds a title or user store, else the installed qorv's data
+// directory ($XDG_DATA_HOME/qorv, or ~/.local/share/qorv) when that holds
+// one, else the current directory.  Either argument may be null.
+std::string DefaultMendrekDirectory(const char* xdg_data_home, const char* home);
+
 std::string MendrekHelpText();
 std::string MendrekVersionText();
 std::string MendrekUsageText();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -23,11 +24,12 @@ int main(int argc, char** argv) {
     case tools::MendrekAction::kRun:
       break;
   }
+  if (directory.empty()) directory = tools::DefaultMendrekDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   // The engine keeps short relative file names: it works inside the directory.
-  if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
+  if (directory != "." && ::chdir(directory.c_str()) != 0) {
     std::cerr << "mendrek: cannot enter " << directory << ": " << std::strerror(errno) << "\n";
     return 1;
   }
-  std::cout << "mendrek: checking the stores in " << (directory.empty() ? "." : directory) << "\n";
+  std::cout << "mendrek: checking the stores in " << directory << "\n";
   return tools::RunMendrek(std::cout);
 }

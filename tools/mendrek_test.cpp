@@ -282,6 +282,21 @@ TEST_F(MendrekTest, ClearsAStaleCatalogueMarkerAndSendsADamagedCatalogueToTheCom
   EXPECT_EQ(Load("qorvdir.DAT")[20], 1);
 }
 
+TEST_F(MendrekTest, WorksInTheDataDirectoryOfAnInstalledQorvWhenHereHoldsNoStores) {
+  EXPECT_EQ(DefaultMendrekDirectory(nullptr, nullptr), ".");  // here: the catalogue
+  const fs::path elsewhere = dir_ / "elsewhere";
+  const fs::path data = dir_ / "xdg" / "qorv";
+  fs::create_directories(elsewhere);
+  fs::create_directories(data);
+  fs::current_path(elsewhere);
+  const std::string xdg = (dir_ / "xdg").string();
+  EXPECT_EQ(DefaultMendrekDirectory(xdg.c_str(), nullptr), ".");  // no stores there yet
+  Save(data / "user.DAT", "x");
+  EXPECT_EQ(DefaultMendrekDirectory(xdg.c_str(), nullptr), data.string());
+  EXPECT_EQ(DefaultMendrekDirectory("relative", dir_.c_str()), ".");
+  fs::current_path(dir_);
+}
+
 struct RunResult {
   int exit_code;
   std::string output;
