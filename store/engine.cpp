@@ -77,10 +77,6 @@ void FreeStoreBlock(StoreBlock* store) {
   delete store;
 }
 
-FileDescriptor& DataDescriptor(StoreBlock* store) { return store->descriptors[0]; }
-FileDescriptor& IndexDescriptor(StoreBlock* store, int key_no) {
-  return store->descriptors[size_t(key_no)];
-}
 
 // ---- Engine state -------------------------------------------------------------------
 
@@ -248,6 +244,13 @@ PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
   // Invariant: items 1..left-1 are below the search, items right+1..n above.
   int left = 1;
   int right = ItemCount(page);
+  // The probes of a page not in the processor's cache would each wait for
+  // memory in turn; asking for all of its item lines at once lets those waits
+  // overlap.  (Only a hint: nothing is read that the search does not read.)
+  if (right > 0 && right <= kMaxItems) {
+    const uint8_t* end = ItemAt(page, right) + kItemStride;
+    for (const uint8_t* line = ItemAt(page, 1); line < end; line += 64) __builtin_prefetch(line);
+  }
   int middle = 0;
   while (left <= right) {
     middle = (left + right) / 2;

@@ -144,8 +144,10 @@ struct StoreBlock {
   int32_t pages_held = 0;
 };
 
-FileDescriptor& DataDescriptor(StoreBlock* store);
-FileDescriptor& IndexDescriptor(StoreBlock* store, int key_no);
+inline FileDescriptor& DataDescriptor(StoreBlock* store) { return store->descriptors[0]; }
+inline FileDescriptor& IndexDescriptor(StoreBlock* store, int key_no) {
+  return store->descriptors[size_t(key_no)];
+}
 
 // ---- Heap budget --------------------------------------------------------------------
 
@@ -356,6 +358,20 @@ inline int CompareWithItem(const PaddedKey& key, RecordRef ref, const PageBuffer
   const RecordRef item_ref = ItemRef(page, i);
   if (!duplicates || ref == item_ref) return 0;
   return ref < item_ref ? -1 : 1;
+}
+
+// CompareEntries of item i of page a with item j of page b.
+inline int CompareItems(const PageBuffer& a, int i, const PageBuffer& b, int j, bool duplicates) {
+  const uint8_t* field_a = ItemKeyField(a, i);
+  const uint8_t* field_b = ItemKeyField(b, j);
+  const size_t shorter = field_a[0] < field_b[0] ? field_a[0] : field_b[0];
+  const int c = key_compare::CompareChars(field_a + 1, field_b + 1, shorter);
+  if (c != 0) return c;
+  if (field_a[0] != field_b[0]) return field_a[0] < field_b[0] ? -1 : 1;
+  const RecordRef ref_a = ItemRef(a, i);
+  const RecordRef ref_b = ItemRef(b, j);
+  if (!duplicates || ref_a == ref_b) return 0;
+  return ref_a < ref_b ? -1 : 1;
 }
 
 // Binary search of one page for (key, ref).  found: position is the equal item.

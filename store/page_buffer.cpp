@@ -278,14 +278,11 @@ int BufferCount() { return TheRing().count; }
 
 // ---- Pages -----------------------------------------------------------------------
 
-PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page) {
-  // The page fetched last (a walk stepping within a leaf, a write going back
-  // to the page it searched) is already the most recently used.
-  if (BufferNode* recent = TheRing().head != nullptr ? TheRing().head->next : nullptr;
-      recent != nullptr && recent->owner == store && recent->page == page &&
-      recent->file_number == key_no) {
-    return recent->buffer;
-  }
+namespace {
+
+// FetchPage for a page that is not the most recently used.  Kept out of line,
+// so that the common case above it stays a few instructions.
+[[gnu::noinline]] PageBuffer* FetchOtherPage(StoreBlock* store, int key_no, int32_t page) {
   if (BufferNode* node = Lookup(store, key_no, page)) {
     MoveToMostRecent(node);
     return node->buffer;
@@ -304,6 +301,19 @@ PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page) {
   if (!SpreadAndCheck(buffer, index.key_length)) return nullptr;
   Claim(node, store, key_no, page);
   return node->buffer;
+}
+
+}  // namespace
+
+PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page) {
+  // The page fetched last (a walk stepping within a leaf, a write going back
+  // to the page it searched) is already the most recently used.
+  const BufferNode* recent = TheRing().head != nullptr ? TheRing().head->next : nullptr;
+  if (recent != nullptr && recent->owner == store && recent->page == page &&
+      recent->file_number == key_no) {
+    return recent->buffer;
+  }
+  return FetchOtherPage(store, key_no, page);
 }
 
 PageBuffer* FetchNewPage(StoreBlock* store, int key_no, int32_t page) {

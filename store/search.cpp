@@ -36,7 +36,13 @@ PageBuffer* DeepestPage(StoreBlock* store, int key_no) {
 
 void TakeEntry(const PageBuffer& page, int i, RecordRef& ref, std::string& key) {
   ref = ItemRef(page, i);
-  key.assign(ItemKey(page, i));
+  const std::string_view item_key = ItemKey(page, i);
+  // A walk over keys of one length refills the caller's string in place.
+  if (key.size() == item_key.size()) {
+    std::memcpy(key.data(), item_key.data(), item_key.size());
+  } else {
+    key.assign(item_key);
+  }
 }
 
 // Descends from the root towards (key, ref).  Found: true, ref := the equal
@@ -109,12 +115,24 @@ bool StepForward(StoreBlock* store, int key_no, RecordRef& ref, std::string& key
   if (index.cursor_depth > 0) {
     page = DeepestPage(store, key_no);
     if (page == nullptr) return false;
-    int position = Deepest(index).position;
+    const int position = Deepest(index).position;
+    child = position == 0 ? LeftmostChild(*page) : ItemChild(*page, position);
+    if (child == 0 && position > 0 && position < ItemCount(*page)) {
+      // Within a leaf: the next entry is the next item of the same page, and
+      // with no other page fetched it is compared with this one in place.
+      const int next = position + 1;
+      if (CompareItems(*page, position, *page, next, index.duplicates) >= 0) {
+        return Fail(code::kIndexFileUnusable);
+      }
+      Deepest(index).position = uint8_t(next);
+      TakeEntry(*page, next, ref, key);
+      index.cursor_valid = true;
+      return true;
+    }
     if (position > 0) {
       before.Take(*page, position);
       standing = true;
     }
-    child = position == 0 ? LeftmostChild(*page) : ItemChild(*page, position);
   }
   while (child != 0) {
     if (!PushLevel(index, child, 0)) return false;

@@ -3,11 +3,6 @@
 
 namespace store {
 
-StoreStatus& Status() {
-  static StoreStatus status;  // trivially destructible: usable at exit
-  return status;
-}
-
 int StatusClassOf(int code) {
   if (code == 0) return 0;
   if (code == 9900 || code == 9903 || (code >= 10200 && code <= 10299) || code == 10410) return 1;

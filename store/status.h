@@ -17,8 +17,12 @@ struct StoreStatus {
   uint16_t dos_function = 0;  // file-layer function of the last call before it
 };
 
-// The current status (one per engine; one thread).
-StoreStatus& Status();
+// The current status (one per engine; one thread).  Constant-initialised and
+// trivially destructible: usable at exit, and reached without a call.
+inline StoreStatus& Status() {
+  static constinit StoreStatus status;
+  return status;
+}
 
 // Class of the current code.
 int StatusClass();
