@@ -50,7 +50,8 @@ FrontEnd* ActiveFrontEnd();
 // until it is large enough (keys typed meanwhile are dropped).  An Esc with a
 // key right behind it is that key with Alt (key_decoder.h).  The terminal is
 // restored on every way out: normal exit (atexit), termination signals,
-// SIGTSTP (until SIGCONT), and crash signals.  A wait for a key that the
+// SIGTSTP (until SIGCONT), crash signals and the other signals that end a
+// process by default (SIGUSR1, SIGALRM, SIGXFSZ, ...).  A wait for a key that the
 // program was stopped in (SIGTSTP or SIGSTOP, then SIGCONT) counts its time
 // afresh from the continuation.
 

@@ -380,6 +380,24 @@ TEST_F(TerminalTest, CrashSignalsFromOutsideRestoreTerminal) {
   }
 }
 
+// Signals that end a process by default without being a termination request
+// the program acts on (a resource limit, a signal no one meant for it) still
+// leave the terminal as it was.
+TEST_F(TerminalTest, OtherFatalSignalsRestoreTerminal) {
+  const std::string base_socket = socket_;
+  for (int sig : {SIGUSR1, SIGALRM, SIGXFSZ}) {
+    socket_ = base_socket + "-" + std::to_string(sig);  // a fresh server each time
+    std::filesystem::remove(dir_ / "pid");
+    std::filesystem::remove(dir_ / "after");
+    StartDemo("");
+    ASSERT_TRUE(WaitForText("Press keys")) << sig << "\n" << last_capture_;
+    ASSERT_EQ(kill(DemoPid(), sig), 0);
+    ASSERT_TRUE(WaitForText("exit=" + std::to_string(128 + sig))) << sig << "\n" << last_capture_;
+    ExpectTerminalRestored();
+    Tmux("kill-server");
+  }
+}
+
 TEST_F(TerminalTest, StartupFailureMessageStaysOnScreen) {
   StartDemo("", "--fail");
   ASSERT_TRUE(WaitForText("exit=0")) << last_capture_;

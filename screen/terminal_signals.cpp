@@ -13,6 +13,12 @@ namespace {
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int kControlSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// Signals that end a process by default and that the program neither sends
+// nor acts on (resource limits, signals meant for someone else): the terminal
+// is put back as on a crash.  Left alone where they are ignored or handled
+// already, so that an ignored one stays harmless.
+constexpr int kOtherFatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU,
+                                      SIGXFSZ, SIGPWR,  SIGTRAP, SIGSYS};
 
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t pending_termination = 0;
@@ -28,6 +34,7 @@ volatile sig_atomic_t reset_armed = 0;
 
 struct sigaction previous_actions[NSIG];
 bool installed = false;
+bool other_fatal_installed[NSIG];
 
 void Wake() {
   const int saved_errno = errno;
@@ -145,6 +152,11 @@ bool InstallSignalHandlers(std::string* error) {
   for (int sig : kTerminationSignals) Install(sig, OnTermination, SA_RESTART);
   for (int sig : kControlSignals) Install(sig, OnControl, SA_RESTART);
   for (int sig : kCrashSignals) Install(sig, OnCrash, 0);
+  for (int sig : kOtherFatalSignals) {
+    struct sigaction current {};
+    other_fatal_installed[sig] = sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+                                 (current.sa_flags & SA_SIGINFO) == 0 && Install(sig, OnCrash, 0);
+  }
   installed = true;
   return true;
 }
@@ -154,6 +166,10 @@ void RemoveSignalHandlers() {
   for (int sig : kTerminationSignals) sigaction(sig, &previous_actions[sig], nullptr);
   for (int sig : kControlSignals) sigaction(sig, &previous_actions[sig], nullptr);
   for (int sig : kCrashSignals) sigaction(sig, &previous_actions[sig], nullptr);
+  for (int sig : kOtherFatalSignals) {
+    if (other_fatal_installed[sig]) sigaction(sig, &previous_actions[sig], nullptr);
+    other_fatal_installed[sig] = false;
+  }
   installed = false;
 }
 

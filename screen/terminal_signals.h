@@ -3,8 +3,9 @@
 //
 // Handlers do only async-signal-safe work: they record the signal in a flag
 // and write one byte to a pipe that the key wait polls, so the front end acts
-// in normal context.  Crash signals (and a second termination signal while
-// the first is still waiting to be acted on) instead write the precomputed
+// in normal context.  Crash signals, the other signals that end a process by
+// default (unless they were ignored) and a second termination signal while
+// the first is still waiting to be acted on instead write the precomputed
 // terminal reset, put the saved terminal modes back and end the process with
 // the signal's previous action; a second termination signal also leaves one
 // line on standard error.
