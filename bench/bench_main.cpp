@@ -1,7 +1,10 @@
 // qorv_bench: our store and our program measured beside their peers, in one
 // process on one machine.
 //
-//   qorv_bench [--quick] [--json] [--entries N] [--rounds R]
+//   qorv_bench [--quick] [--json] [--store-only | --program-only]
+//              [--entries N] [--rounds R]
+//
+// Program figures: see program_figures.cpp.
 //
 // Store figures: N random 12-byte keys (default 1,000,000; --quick 200,000)
 // through insert, find, walk and remove on our store, SQLite and LMDB, each
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/program_figures.h"
 #include "bench/store_workloads.h"
 
 namespace {
@@ -32,6 +36,8 @@ namespace {
 struct Options {
   bool quick = false;
   bool json = false;
+  bool store = true;    // the store figures
+  bool program = true;  // the program figures
   long long entries = 0;  // 0: the default of the mode
   int rounds = 0;
 };
@@ -57,6 +63,10 @@ Options ParseOptions(int argc, char** argv) {
       options.quick = true;
     } else if (std::strcmp(argv[i], "--json") == 0) {
       options.json = true;
+    } else if (std::strcmp(argv[i], "--store-only") == 0) {
+      options.program = false;
+    } else if (std::strcmp(argv[i], "--program-only") == 0) {
+      options.store = false;
     } else if (std::strcmp(argv[i], "--entries") == 0) {
       options.entries = NumberAfter(i, argc, argv, 1, 50000000);
     } else if (std::strcmp(argv[i], "--rounds") == 0) {
@@ -138,15 +148,24 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(scratch.path());
 
   std::vector<bench::Figure> figures;
-  StoreFigures(options, figures);
+  // The program first, while this process is small: its children inherit it.
+  if (options.program) {
+    for (bench::Figure& figure : bench::ProgramFigures(options.quick)) figures.push_back(figure);
+  }
+  if (options.store) StoreFigures(options, figures);
 
   if (options.json) {
     bench::PrintJsonLines(figures, stdout);
   } else {
-    std::printf("qorv_bench%s: %ld cores online; store: %lld random %d-byte keys, duplicates "
-                "index, 64 MiB cache, best of %d rounds; CPU time; ratio = ours / theirs\n",
-                options.quick ? " --quick" : "", sysconf(_SC_NPROCESSORS_ONLN), options.entries,
-                bench::kStoreKeyLength, options.rounds);
+    std::printf("qorv_bench%s: %ld cores online; CPU time; ratio = ours / theirs\n",
+                options.quick ? " --quick" : "", sysconf(_SC_NPROCESSORS_ONLN));
+    if (options.program) {
+      std::printf("program: synthetic catalogue of 65,535 titles, scripted front end\n");
+    }
+    if (options.store) {
+      std::printf("store: %lld random %d-byte keys, duplicates index, 64 MiB cache, best of %d "
+                  "rounds\n", options.entries, bench::kStoreKeyLength, options.rounds);
+    }
     bench::PrintTable(figures, stdout);
   }
   return 0;
