@@ -13,6 +13,7 @@
 // fetch, then share cache lines and memory pages instead of lying one between
 // each pair of 2,436-byte buffers.
 #include <algorithm>
+#include <unordered_map>
 
 #include "store/engine.h"
 
@@ -54,10 +55,44 @@ constinit Ring the_ring;
 
 Ring& TheRing() { return the_ring; }
 
+// Pages numbered from kDirectPages on are kept in one map instead of the
+// stores' tables: a table grows to the largest page number it holds, and a
+// damaged index header can count pages far past the real ones (the next page
+// is then taken past them), which must not cost memory in proportion.  Only an
+// index file of hundreds of megabytes reaches such pages in earnest.
+constexpr int32_t kDirectPages = 1 << 18;
+
+struct FarPage {
+  const StoreBlock* store;
+  int32_t page;
+  uint16_t file_number;
+  bool operator==(const FarPage& other) const {
+    return store == other.store && page == other.page && file_number == other.file_number;
+  }
+};
+
+struct FarPageHash {
+  size_t operator()(const FarPage& key) const {
+    size_t h = std::hash<const void*>()(key.store);
+    h ^= std::hash<int64_t>()((int64_t(key.file_number) << 32) ^ uint32_t(key.page)) +
+         0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+using FarPageMap = std::unordered_map<FarPage, BufferNode*, FarPageHash>;
+
+// Never destroyed, so that the exit hook closing the stores finds it.
+FarPageMap& FarPages() {
+  static auto* pages = new FarPageMap;
+  return *pages;
+}
+
 // The table entry of page p of index k of a store; grows the table to hold
 // it.  Page numbers reaching here are 1..row_count and name pages read from or
-// added to the file, so the table never outgrows the index file.
+// added to the file.
 BufferNode*& TableEntry(StoreBlock* store, int key_no, int32_t page) {
+  if (page >= kDirectPages) return FarPages()[FarPage{store, page, uint16_t(key_no)}];
   auto& tables = store->page_nodes;
   if (tables.size() <= size_t(key_no)) tables.resize(size_t(key_no) + 1);
   auto& table = tables[size_t(key_no)];
@@ -91,7 +126,11 @@ void MoveToMostRecent(BufferNode* node) {
 
 void Empty(BufferNode* node) {
   if (node->owner != nullptr) {
-    node->owner->page_nodes[node->file_number][size_t(node->page)] = nullptr;
+    if (node->page >= kDirectPages) {
+      FarPages().erase(FarPage{node->owner, node->page, node->file_number});
+    } else {
+      node->owner->page_nodes[node->file_number][size_t(node->page)] = nullptr;
+    }
     --node->owner->pages_held;
   }
   node->owner = nullptr;
@@ -208,6 +247,11 @@ void Claim(BufferNode* node, StoreBlock* store, int key_no, int32_t page) {
 }
 
 BufferNode* Lookup(const StoreBlock* store, int key_no, int32_t page) {
+  if (page >= kDirectPages) {
+    const FarPageMap& far = FarPages();
+    auto it = far.find(FarPage{store, page, uint16_t(key_no)});
+    return it == far.end() ? nullptr : it->second;
+  }
   const auto& tables = store->page_nodes;
   if (size_t(key_no) >= tables.size() || page < 0) return nullptr;
   const auto& table = tables[size_t(key_no)];

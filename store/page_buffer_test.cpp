@@ -1,6 +1,9 @@
 // The page buffers: least-recently-used replacement, write-out of dirty pages
 // when their buffer is reused, forgetting freed pages, write-back at close.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "store/engine.h"
 #include "store/testing/engine_fixture.h"
@@ -220,6 +223,40 @@ TEST_F(PageBufferTest, PageNumbersOutsideTheFileAreRefused) {
     EXPECT_EQ(FetchNewPage(h_, 1, p), nullptr);
   }
   EXPECT_TRUE(TakeReads().empty());
+}
+
+
+// Resident memory of this process, in bytes.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages = 0;
+  int64_t resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A damaged index header may count far more pages than the file holds; the
+// next page is then taken past them (the file grows sparsely to it).  Looking
+// buffers up must not cost memory in proportion to such a page number.
+TEST(PageBufferMemoryTest, FarPageNumberFromADamagedHeaderCostsNoTable) {
+  ASSERT_TRUE(StartStoreEngine(false, 15000, 0) > 0);
+  testing::TempDir dir;
+  TestStore layout;
+  layout.indexes = {TestIndex{}};
+  BuiltStore built = testing::BuildStore(layout);
+  constexpr int32_t kClaimedPages = 20'000'000;
+  testing::PutI32(built.index, built.HeaderOffset(1) + 8, kClaimedPages);
+  testing::WriteStore(built, dir, "far");
+  StoreHandle h = nullptr;
+  ASSERT_TRUE(OpenStore(h, dir.File("far"))) << Status().code;
+  const int64_t before = ResidentBytes();
+  ASSERT_TRUE(InsertEntry(h, 1, 1, "ABC")) << Status().code;
+  EXPECT_LT(ResidentBytes() - before, int64_t(32) << 20);
+  RecordRef ref = 0;
+  EXPECT_TRUE(FindEntry(h, 1, ref, "ABC"));
+  EXPECT_EQ(ref, 1);
+  EXPECT_TRUE(CloseStore(h));
+  StopStoreEngine();
 }
 
 }  // namespace
