@@ -1,6 +1,8 @@
 // Index search and cursor behaviour on stores laid out by the test writer.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <set>
 
 #include "store/engine.h"
@@ -409,6 +411,60 @@ TEST_F(SearchTest, LongKeyArgumentsAreCutToThirtyCharacters) {
   RecordRef ref = 0;
   ASSERT_TRUE(FindEntry(h, 1, ref, std::string(45, 'K')));
   EXPECT_EQ(ref, 4);
+}
+
+
+// Keys of lengths around the 8-byte boundaries and the full 30, of bytes on
+// both sides of 0x80.
+std::string RandomComparedKey(std::mt19937& rng) {
+  static const std::string alphabet("\x00\x01\x7F\x80\xFEZ\xFF", 7);
+  static const int lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 29, 30};
+  std::string key(size_t(lengths[rng() % std::size(lengths)]), '\0');
+  for (char& c : key) c = alphabet[rng() % alphabet.size()];
+  return key;
+}
+
+int Sign(int c) { return (c > 0) - (c < 0); }
+
+// The comparisons that read keys 8 bytes at a time agree with the plain one
+// byte by byte: unsigned bytes, a key that is a prefix of the other, the empty
+// key, differences in the last byte of a piece and past it, stale bytes left
+// after a shorter key in the item, refs breaking ties only with duplicates,
+// and items at both ends of a page (item 62 reads up to the spare bytes).
+TEST(KeyComparisonTest, EightBytePiecesAgreeWithTheBytewiseOrder) {
+  std::mt19937 rng(13);
+  auto page = std::make_unique<PageBuffer>();
+  for (int round = 0; round < 200000; ++round) {
+    std::string a = RandomComparedKey(rng);
+    std::string b = rng() % 3 == 0 ? a.substr(0, rng() % (a.size() + 1)) : RandomComparedKey(rng);
+    if (rng() % 4 == 0 && !a.empty()) b = a, b[rng() % b.size()] ^= char(1 << (rng() % 8));
+    const RecordRef ref_a = RecordRef(rng() % 3);
+    const RecordRef ref_b = RecordRef(rng() % 3);
+    const bool duplicates = rng() % 2 == 0;
+    const int i = rng() % 2 == 0 ? 1 : kMaxItems;
+    const int j = i == 1 ? kMaxItems : 1;
+    // Stale characters after each item's key.
+    for (int at : {i, j}) {
+      uint8_t* field = ItemAt(*page, at) + 8;
+      for (int c = 1; c <= kMaxKeyLength; ++c) field[c] = uint8_t(rng());
+    }
+    SetItemKey(*page, i, a);
+    SetItemRef(*page, i, ref_a);
+    SetItemKey(*page, j, b);
+    SetItemRef(*page, j, ref_b);
+    const int expected = Sign(CompareEntries(a, ref_a, ItemKeyField(*page, j), ref_b, duplicates));
+    ASSERT_EQ(Sign(CompareWithItem(PaddedKey(a), ref_a, *page, j, duplicates)), expected)
+        << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+    ASSERT_EQ(Sign(CompareItems(*page, i, *page, j, duplicates)), expected)
+        << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+    // The plain order itself: unsigned bytes, then the shorter first.
+    const int bytewise = a == b ? 0 : (a < b ? -1 : 1);
+    if (bytewise != 0 || !duplicates) {
+      ASSERT_EQ(expected, bytewise);
+    } else {
+      ASSERT_EQ(expected, ref_a == ref_b ? 0 : (ref_a < ref_b ? -1 : 1));
+    }
+  }
 }
 
 }  // namespace
