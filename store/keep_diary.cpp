@@ -171,7 +171,11 @@ bool FinishDiaryChange(StoreBlock* store, bool change_ok, int16_t undo_code) {
     }
     if (ok && store->key_count > 0) ok = CommitFile(store->index_file);
     ok = ok && CommitFile(store->data_file);
-    ok = ok && CutDiaryBack(store);
+    // Once the diary is cut back the change stands, as the next open would
+    // leave it: a flush of the cut that fails is not undone (nothing is left
+    // to replay) but left to the next commit, the diary staying unflushed.
+    ok = ok && TruncateFile(store->diary_file, 1);
+    if (ok && !CommitDiary(store)) ClearStatus();
   }
   Changes().erase(store);
   if (ok) {
