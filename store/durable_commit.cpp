@@ -15,12 +15,7 @@ bool OpenDurableStore(StoreHandle& handle, std::string_view name) {
   StoreFile probe;
   if (!OpenFile(probe, MakeStoreFileNames(name).data, true)) return false;
   CloseFile(probe);
-  if (!OpenStore(handle, name, false, false, true)) return false;
-  StoreBlock* store = handle;
-  store->data_file.defer_commits = true;
-  store->index_file.defer_commits = true;
-  store->diary_file.defer_commits = true;
-  return true;
+  return OpenStore(handle, name, false, false, true);
 }
 
 bool CommitStore(StoreHandle handle) {
@@ -39,9 +34,10 @@ bool CommitStore(StoreHandle handle) {
       store->update_marked = false;
     }
   }
-  // In keep-diary mode every change has written its pages and headers when it
-  // ended; only the flushes are left.  The diary goes last: once the others
-  // are on the device, a diary image of a finished change is never needed.
+  // In keep-diary mode every change has written and flushed its pages and
+  // headers when it ended; nothing is left unflushed but by a failed change.
+  // The diary goes last: once the others are on the device, a diary image of
+  // a finished change is never needed.
   if (store->key_count > 0 && !SyncFile(store->index_file)) return FinishOperation(store);
   if (!SyncFile(store->data_file)) return FinishOperation(store);
   if (store->diary_file.IsOpen() && !SyncFile(store->diary_file)) return FinishOperation(store);

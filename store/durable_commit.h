@@ -4,19 +4,21 @@
 //
 // Two ways of holding a store:
 //
-//   OpenDurableStore   opens the store in keep-diary mode with its file
-//                      commits gathered: every engine change (AddSlot,
-//                      FreeSlot, InsertEntry, RemoveEntry) still runs as a
-//                      unit under before-images in the diary and writes its
-//                      pages and headers when it ends, so a kill in the middle
-//                      of a change leaves a diary that the next OpenStore
-//                      replays, and a kill between two changes leaves
-//                      consistent files; the update marker on disk stays 0.
-//                      What a change would flush at once is left to the next
-//                      CommitStore, so that a command of several changes pays
-//                      for one flush of each file it wrote, not four per
-//                      change.  (A killed process loses none of its completed
-//                      writes; the flush guards the device's own cache.)
+//   OpenDurableStore   opens the store in keep-diary mode: every engine
+//                      change (AddSlot, FreeSlot, InsertEntry, RemoveEntry)
+//                      runs as a unit under before-images in the diary, which
+//                      is flushed before the change's pages and headers are
+//                      written; those are flushed before the diary is cut
+//                      back, and a rewritten slot is flushed at once.  So a
+//                      kill, or a power loss that keeps any part of what was
+//                      written since the last flush, in the middle of a change
+//                      leaves a diary that the next OpenStore replays, and
+//                      between two changes consistent files; the update marker
+//                      on disk stays 0.  (Leaving the flushes to the end of the
+//                      command would halve its cost, but a power loss could
+//                      then keep some pages of a change and not the images
+//                      that undo them: an index mixing old and new pages, with
+//                      entries of earlier commands lost, that opens unrefused.)
 //
 //   a store opened by OpenStore without keep diary: CommitStore writes its
 //                      dirty pages and changed headers and then the data
@@ -35,7 +37,8 @@
 
 namespace store {
 
-// OpenStore(handle, name, read/write, keep diary) with the gathered commits.
+// OpenStore(handle, name, read/write, keep diary), failing with 9903 and
+// leaving no diary when the store is not there.
 bool OpenDurableStore(StoreHandle& handle, std::string_view name);
 
 // Writes what the store holds in memory, clears the update marker on disk and

@@ -240,23 +240,44 @@ TEST_F(DurableCommitTest, APlainStoreIsConsistentOnDiskAfterTheCommit) {
   EXPECT_EQ(Status().code, code::kIndexFileUnusable);
 }
 
-TEST_F(DurableCommitTest, FlushesOnlyTheFilesWrittenSinceTheLastCommit) {
+// The order that a power loss needs: no page or header is overwritten while
+// the diary holds an image not yet flushed, and the diary is not cut back
+// while a page, header or slot written is not yet flushed.  The commit after the
+// command then finds nothing left to flush.
+TEST_F(DurableCommitTest, EachChangeFlushesItsImagesBeforeItsPagesAndThoseBeforeTheCut) {
   StoreHandle store = nullptr;
   ASSERT_TRUE(OpenDurableStore(store, "user"));
-  std::map<std::string, int> flushes;
-  testing::SetFaultHook([&](FileOp op, std::string_view name, int64_t) {
-    if (op == FileOp::kCommit) ++flushes[fs::path(std::string(name)).extension().string()];
+  std::map<std::string, bool> unflushed;  // by extension
+  int flushes = 0;
+  int cuts = 0;
+  testing::SetFaultHook([&](FileOp op, std::string_view name, int64_t offset) {
+    const std::string ext = fs::path(std::string(name)).extension().string();
+    if (op == FileOp::kCommit) {
+      unflushed[ext] = false;
+      ++flushes;
+    } else if (op == FileOp::kTruncate && ext == ".DIA") {
+      EXPECT_FALSE(unflushed[".IX"] || unflushed[".DAT"]) << "cut " << cuts;
+      ++cuts;
+    } else if (op == FileOp::kWrite) {
+      // An index page or header overwritten, or the data header (a row
+      // appended past the end holds nothing yet; slots: the power-loss test).
+      const bool overwrites = ext == ".IX" ? offset < int64_t(fs::file_size(std::string(name)))
+                                           : ext == ".DAT" && offset == 0;
+      if (overwrites) {
+        EXPECT_FALSE(unflushed[".DIA"]) << name << " at " << offset;
+      }
+      unflushed[ext] = true;
+    }
     return Fault::kNone;
   });
-  ASSERT_TRUE(Apply(store, {"K10", std::string(300, 'm')}));  // three slots and an entry
-  EXPECT_EQ(flushes, (std::map<std::string, int>{{".DAT", 1}, {".DIA", 1}, {".IX", 1}}));
-  flushes.clear();
-  ASSERT_TRUE(Apply(store, {"K10", std::string(300, 'n')}));  // rewritten in place
-  EXPECT_EQ(flushes[".IX"], 0);
-  EXPECT_EQ(flushes[".DAT"], 1);
-  flushes.clear();
-  ASSERT_TRUE(CommitStore(store));
-  EXPECT_TRUE(flushes.empty());
+  const std::vector<Command> commands = MakeCommands(3, 150);
+  for (size_t i = 0; i < commands.size(); ++i) {
+    ASSERT_TRUE(Apply(store, commands[i])) << i;
+    flushes = 0;
+    ASSERT_TRUE(CommitStore(store));
+    EXPECT_EQ(flushes, 0) << i;
+  }
+  EXPECT_GT(cuts, 150);
 }
 
 // A write that fails (a full disk, a failing device) at each position of one

@@ -120,7 +120,6 @@ bool CreateFile(StoreFile& file, std::string_view name) {
   file.fd = fd;
   file.name = path;
   file.read_only = false;
-  file.defer_commits = false;
   file.unsynced = true;
   return true;
 }
@@ -140,7 +139,6 @@ bool OpenFile(StoreFile& file, std::string_view name, bool read_only) {
   file.fd = fd;
   file.name = path;
   file.read_only = read_only;
-  file.defer_commits = false;
   file.unsynced = false;
   return true;
 }
@@ -238,10 +236,7 @@ bool FlushNow(StoreFile& file) {
 
 }  // namespace
 
-bool CommitFile(StoreFile& file) {
-  if (file.defer_commits) return CheckOpen(file);
-  return FlushNow(file);
-}
+bool CommitFile(StoreFile& file) { return FlushNow(file); }
 
 bool SyncFile(StoreFile& file) {
   if (!file.unsynced) return CheckOpen(file);

@@ -28,10 +28,7 @@ struct StoreFile {
   int fd = -1;
   std::string name;
   bool read_only = false;
-  // Set by the durable commit (durable_commit.h): CommitFile then leaves the
-  // flush to SyncFile.  unsynced tells that something was written since the
-  // file was last flushed.
-  bool defer_commits = false;
+  // Something was written since the file was last flushed (SyncFile).
   bool unsynced = false;
   bool IsOpen() const { return fd >= 0; }
 };
@@ -69,8 +66,7 @@ bool WriteAt(StoreFile& file, int64_t offset, const void* buffer, int64_t length
 bool ExtendWithZeros(StoreFile& file, int64_t offset, int64_t length);
 // Deletes a file by name (9903 when it does not exist).
 bool DeleteFile(std::string_view name);
-// Flushes the file to the device; on a file with defer_commits set it only
-// leaves the flush to the next SyncFile.
+// Flushes the file to the device.
 bool CommitFile(StoreFile& file);
 // Flushes the file now when anything was written since its last flush.
 bool SyncFile(StoreFile& file);
