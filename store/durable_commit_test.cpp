@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -210,6 +211,75 @@ TEST_F(DurableCommitTest, AKillAtAnyWriteLosesNoCompletedCommand) {
         << " records, expected " << after[kill.command].size() << " or "
         << after[kill.command + 1].size();
     fs::remove_all(kill.copy);
+  }
+}
+
+// A power loss keeps of each file what its last flush made durable and any
+// part of what was written since (here: its writes in order, cut anywhere,
+// each file on its own).  Copies so made at every write and flush of every
+// command open without repair, pass the checker and hold every completed
+// command, the running one whole or not at all.
+TEST_F(DurableCommitTest, APowerLossLosesNoCompletedCommand) {
+  const std::vector<Command> commands = MakeCommands(20261221, 120);
+  std::vector<Contents> after(commands.size() + 1);
+  const std::vector<std::string> files = {"user.DAT", "user.IX", "user.DIA"};
+
+  StoreHandle store = nullptr;
+  ASSERT_TRUE(OpenDurableStore(store, "user")) << Status().code;
+  // For each file the contents it went through since its last flush, the
+  // first of them durable.
+  std::map<std::string, std::vector<std::string>> since_flush;
+  for (const std::string& file : files) since_flush[file] = {Bytes(file)};
+  std::mt19937 random(5);
+  struct Loss {
+    size_t command;  // the command running
+    fs::path copy;
+  };
+  std::vector<Loss> losses;
+  size_t running = 0;
+  testing::SetFaultHook([&](FileOp op, std::string_view name, int64_t) {
+    const auto states = since_flush.find(std::string(name));
+    if (states == since_flush.end()) return Fault::kNone;
+    if (op != FileOp::kWrite && op != FileOp::kTruncate && op != FileOp::kCommit) {
+      return Fault::kNone;
+    }
+    for (auto& [file, went_through] : since_flush) {
+      std::string now = Bytes(file);
+      if (now != went_through.back()) went_through.push_back(std::move(now));
+    }
+    const fs::path copy = dir_ / ("loss" + std::to_string(losses.size()));
+    fs::create_directories(copy);
+    for (const auto& [file, kept] : since_flush) {
+      std::ofstream(copy / file, std::ios::binary) << kept[random() % kept.size()];
+    }
+    losses.push_back({running, copy});
+    // The flush about to be made: from now on only its contents are durable.
+    if (op == FileOp::kCommit) states->second.erase(states->second.begin(), states->second.end() - 1);
+    return Fault::kNone;
+  });
+  for (size_t i = 0; i < commands.size(); ++i) {
+    running = i;
+    ASSERT_TRUE(Apply(store, commands[i])) << i << ": " << Status().code;
+    after[i + 1] = after[i];
+    if (commands[i].record) {
+      after[i + 1][commands[i].key] = *commands[i].record;
+    } else {
+      after[i + 1].erase(commands[i].key);
+    }
+  }
+  testing::SetFaultHook(nullptr);
+  ASSERT_TRUE(CloseStore(store));
+  ASSERT_GT(losses.size(), commands.size() * 4);
+
+  for (const Loss& loss : losses) {
+    std::optional<Contents> found = Reopen(loss.copy);
+    if (found) {
+      EXPECT_TRUE(*found == after[loss.command] || *found == after[loss.command + 1])
+          << loss.copy << " during command " << loss.command << ": " << found->size()
+          << " records, expected " << after[loss.command].size() << " or "
+          << after[loss.command + 1].size();
+    }
+    fs::remove_all(loss.copy);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "store/diary.h"
 #include "store/keep_diary.h"
 
 namespace store {
@@ -117,7 +118,11 @@ bool AddSlot(StoreHandle handle, RecordRef& ref, const void* buffer) {
   bool ok = BeginDiaryChange(store);
   RecordRef taken = 0;
   if (ok && TakeSlot(store, taken)) {
-    ok = WriteSlotBytes(store, taken, buffer);
+    // A slot taken from the deleted chain holds the chain's next link, which
+    // only the diary's image can put back: the image is on the device before
+    // the record overwrites it, or a power loss could break the chain.
+    if (store->keep_diary && DataDescriptor(store).last_allocation_reused) ok = CommitDiary(store);
+    ok = ok && WriteSlotBytes(store, taken, buffer);
     if (!ok) UntakeSlot(store, taken);
   } else {
     ok = false;
