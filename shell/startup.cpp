@@ -32,7 +32,16 @@ inline constexpr int32_t kHeapKeptFree = 15'000;
 inline constexpr int32_t kUserRecordLength = 128;
 inline constexpr uint8_t kUserKeyLength = 3;
 inline constexpr const char* kNewUserStore = "usernew";
-inline constexpr int64_t kUpdateMarkerByte = 20;  // in the data header
+// In the data header.
+inline constexpr int kDataHeaderBytes = 21;
+inline constexpr int kSlotsUsedOffset = 8;
+inline constexpr int kRecordLengthOffset = 12;
+inline constexpr int64_t kUpdateMarkerByte = 20;
+
+int32_t LoadI32(const uint8_t* bytes) {
+  return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                 uint32_t(bytes[3]) << 24);
+}
 
 // The failure line: the current status code in plain decimal, then the
 // message (which starts with a blank), then the end of the program.
@@ -70,9 +79,18 @@ bool ReleaseTitleMarkerOfAKilledSearch() {
   const std::vector<std::string> problems = store::CheckStoreFiles(title.data, title.index);
   if (problems.size() != 1 || problems.front() != "update marker set") return refused();
   store::StoreFile data;
+  if (!store::OpenFile(data, title.data, false)) return refused();
+  // A search writes nothing into the data file but the marker; a slot added
+  // by some run killed before it wrote the header would lie past the slots
+  // the header names, where the checker does not look.
+  uint8_t header[kDataHeaderBytes];
+  int64_t size = 0;
+  const bool unchanged = store::ReadAt(data, 0, header, kDataHeaderBytes) &&
+                         store::FileSize(data, size) &&
+                         size == (int64_t(LoadI32(header + kSlotsUsedOffset)) + 1) *
+                                     LoadI32(header + kRecordLengthOffset);
   const uint8_t clear = 0;
-  const bool cleared = store::OpenFile(data, title.data, false) &&
-                       store::WriteAt(data, kUpdateMarkerByte, &clear, 1) &&
+  const bool cleared = unchanged && store::WriteAt(data, kUpdateMarkerByte, &clear, 1) &&
                        store::CommitFile(data);
   store::CloseFile(data);
   return cleared || refused();

@@ -210,7 +210,8 @@ TEST_F(StartUpTest, TerminationClosesEveryStoreWithItsMarkerCleared) {
 // A program killed while a search filled its result index through the title
 // store leaves the title data file marked: with the result index beside it and
 // the title store's files clean but for the marker, the start clears it; with
-// no result index, or with a damaged title index, the store stays refused.
+// no result index, a damaged title index or a data file longer than its
+// header tells, the store stays refused.
 TEST_F(StartUpTest, ATitleStoreMarkedByAKilledSearchOpens) {
   const auto mark_title_store = [](ScratchCatalogue& catalogue) {
     std::vector<uint8_t> data = store::testing::ReadWholeFile(catalogue.File("roriroru.DAT"));
@@ -228,19 +229,31 @@ TEST_F(StartUpTest, ATitleStoreMarkedByAKilledSearchOpens) {
     ShutDown();
     CloseStoresAtTermination();
   }
-  for (bool damaged_index : {false, true}) {
+  enum class Case { kNoResultIndex, kDamagedIndex, kSlotAddedPastTheHeader };
+  for (Case damage : {Case::kNoResultIndex, Case::kDamagedIndex, Case::kSlotAddedPastTheHeader}) {
     ScratchCatalogue catalogue;
     mark_title_store(catalogue);
-    if (damaged_index) {
+    if (damage != Case::kNoResultIndex) {
       std::ofstream(catalogue.File("temp.IX")) << "a result index left by a kill";
+    }
+    if (damage == Case::kDamagedIndex) {
       std::vector<uint8_t> index = store::testing::ReadWholeFile(catalogue.File("roriroru.IX"));
       index[22] = 5;  // an entry count the empty tree does not hold
       store::testing::WriteWholeFile(catalogue.File("roriroru.IX"), index);
     }
+    if (damage == Case::kSlotAddedPastTheHeader) {
+      // A record added by a run killed before the header was written: the
+      // data file did change, though its index checks clean.
+      std::vector<uint8_t> data = store::testing::ReadWholeFile(catalogue.File("roriroru.DAT"));
+      const uint32_t length = uint32_t(data[12]) | uint32_t(data[13]) << 8;
+      data.resize(data.size() + length, 'x');
+      store::testing::WriteWholeFile(catalogue.File("roriroru.DAT"), data);
+    }
     screen::ResetScreen();
     ScriptedFrontEnd no_keys;
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(ScreenText(), std::vector<std::string>{"10010 Error Opening Qorv File"}) << damaged_index;
+    EXPECT_EQ(ScreenText(), std::vector<std::string>{"10010 Error Opening Qorv File"})
+        << int(damage);
     EXPECT_EQ(catalogue.UpdateMarker("roriroru"), 1);
   }
 }
