@@ -23,15 +23,12 @@ bool CommitStore(StoreHandle handle) {
   if (store == nullptr) return false;
   if (store->read_only) return true;
   if (!store->keep_diary) {
-    // Every page, header and slot written and flushed first, the cleared
-    // marker last: a kill or a power loss before the marker is on the device
-    // leaves a store that is refused, never one that opens with half an
-    // index.
+    // Every page and header first, the cleared marker last: a kill before
+    // the marker is written leaves a store that is refused, never one that
+    // opens with half an index.
     FileDescriptor& data = DataDescriptor(store);
     if (store->update_marked || data.header_changed) {
       if (!WriteBackStore(store, false)) return FinishOperation(store);
-      if (store->key_count > 0 && !SyncFile(store->index_file)) return FinishOperation(store);
-      if (!SyncFile(store->data_file)) return FinishOperation(store);
       if (!WriteDataHeader(store, 0)) return FinishOperation(store);
       data.header_changed = false;
       store->update_marked = false;

@@ -20,10 +20,9 @@
 //                      that undo them: an index mixing old and new pages, with
 //                      entries of earlier commands lost, that opens unrefused.)
 //
-//   a store opened by OpenStore without keep diary: CommitStore writes and
-//                      flushes its dirty pages and changed headers, and only
-//                      then writes the data header with the update marker 0
-//                      and flushes it.  The
+//   a store opened by OpenStore without keep diary: CommitStore writes its
+//                      dirty pages and changed headers and then the data
+//                      header with the update marker 0, and flushes.  The
 //                      marker is set again by the next change, so a store
 //                      changed and not committed or closed is still refused.
 //

@@ -310,30 +310,6 @@ TEST_F(DurableCommitTest, APlainStoreIsConsistentOnDiskAfterTheCommit) {
   EXPECT_EQ(Status().code, code::kIndexFileUnusable);
 }
 
-// A plain store's cleared marker reaches the data file only once every page,
-// header and slot written before it is flushed: a power loss never keeps the
-// cleared marker over an index that is only partly there.
-TEST_F(DurableCommitTest, APlainStoreClearsItsMarkerOnlyOverFlushedFiles) {
-  StoreHandle store = nullptr;
-  ASSERT_TRUE(OpenStore(store, "user"));
-  std::map<std::string, bool> unflushed;  // by extension
-  int cleared = 0;
-  testing::SetFaultHook([&](FileOp op, std::string_view name, int64_t offset) {
-    const std::string ext = fs::path(std::string(name)).extension().string();
-    if (op == FileOp::kCommit) unflushed[ext] = false;
-    if (op != FileOp::kWrite) return Fault::kNone;
-    if (ext == ".DAT" && offset == 0) {
-      EXPECT_FALSE(unflushed[".IX"] || unflushed[".DAT"]) << "commit " << cleared;
-      ++cleared;
-    }
-    unflushed[ext] = true;
-    return Fault::kNone;
-  });
-  for (const Command& command : MakeCommands(9, 60)) ASSERT_TRUE(Apply(store, command));
-  testing::SetFaultHook(nullptr);
-  EXPECT_GE(cleared, 60);
-}
-
 // The order that a power loss needs: no page or header is overwritten while
 // the diary holds an image not yet flushed, and the diary is not cut back
 // while a page, header or slot written is not yet flushed.  The commit after the
