@@ -22,8 +22,8 @@
 // Page buffers form a circular doubly linked ring.  The ring head is always the
 // least recently used node and the node after it the most recently used; a
 // fetch moves its node just after the head.  Each store keeps a table from
-// (index, page) to node, so a look-up is O(1); it holds exactly the nodes that
-// the store owns.  Because at least 8 buffers exist, the PageBuffer pointers of the last
+// (index, page) to node (far page numbers in one map), so a look-up is O(1);
+// it holds exactly the nodes that the store owns.  Because at least 8 buffers exist, the PageBuffer pointers of the last
 // 8 distinct pages fetched stay valid; any older pointer may have been reused.
 #pragma once
 
@@ -139,7 +139,8 @@ struct StoreBlock {
   int64_t heap_charged = 0;  // heap budget this block holds (block + descriptors)
   // The buffers holding this store's pages: page_nodes[k][p] is the node of
   // page p of index k, or nullptr (owned by the page buffer; a direct table,
-  // so that a look-up is one array access).  pages_held counts the non-null.
+  // so that a look-up is one array access).  Far page numbers are held in the
+  // page buffer's own map instead.  pages_held counts the store's pages held.
   std::vector<std::vector<BufferNode*>> page_nodes;
   int32_t pages_held = 0;
 };

@@ -23,7 +23,7 @@ namespace {
 class Removal {
  public:
   Removal(StoreBlock* store, int key_no, std::string_view key, RecordRef ref)
-      : store_(store), key_no_(key_no), index_(IndexDescriptor(store, key_no)), key_(key),
+      : store_(store), key_no_(key_no), index_(IndexDescriptor(store, key_no)),
         padded_key_(key), ref_(ref) {}
 
   bool Run() {
@@ -205,7 +205,6 @@ class Removal {
   StoreBlock* store_;
   int key_no_;
   FileDescriptor& index_;
-  std::string_view key_;
   PaddedKey padded_key_;
   RecordRef ref_;
   bool removed_ = true;
