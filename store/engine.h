@@ -313,7 +313,8 @@ struct PaddedKey {
   // Callers cut keys to 30 characters first; a longer one is cut here too.
   explicit PaddedKey(std::string_view key)
       : length(uint8_t(key.size() < size_t(kMaxKeyLength) ? key.size() : size_t(kMaxKeyLength))) {
-    std::memcpy(chars, key.data(), length);
+    // An empty view may have no address, which memcpy must not be given.
+    if (length > 0) std::memcpy(chars, key.data(), length);
   }
   // From a key field (length byte, then the characters).
   static PaddedKey FromField(const uint8_t* field) {

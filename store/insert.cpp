@@ -54,7 +54,7 @@ class Insertion {
     pending_ = Item{};
     StoreI32(pending_.bytes, ref_);
     pending_.bytes[8] = uint8_t(key_.size());
-    std::memcpy(pending_.bytes + 9, key_.data(), key_.size());
+    if (!key_.empty()) std::memcpy(pending_.bytes + 9, key_.data(), key_.size());
     grows_ = true;
   }
 

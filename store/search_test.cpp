@@ -401,6 +401,28 @@ TEST_F(SearchTest, KeyNumberAndHandleChecks) {
   EXPECT_EQ(Status().code, code::kBadHandle);
 }
 
+// The empty key may come as a view of no characters at all (no address):
+// every key argument takes it as the empty key.
+TEST_F(SearchTest, EmptyKeyGivenAsANullViewIsTheEmptyKey) {
+  TestIndex index = UniqueIndex(3);
+  index.entries.push_back({"", 9});
+  Write(StoreWith({index}), "nullkey");
+  StoreHandle h = Open("nullkey");
+  ASSERT_NE(h, nullptr);
+  const std::string_view none;
+  RecordRef ref = 0;
+  ASSERT_TRUE(FindEntry(h, 1, ref, none)) << Status().code;
+  EXPECT_EQ(ref, 9);
+  uint16_t position = 0;
+  EXPECT_TRUE(EstimatePosition(h, 1, position, 10, none, 9)) << Status().code;
+  ASSERT_TRUE(RemoveEntry(h, 1, 9, none)) << Status().code;
+  EXPECT_FALSE(FindEntry(h, 1, ref, none));
+  EXPECT_EQ(Status().code, code::kNoSuchKey);
+  ASSERT_TRUE(InsertEntry(h, 1, 10, none)) << Status().code;
+  ASSERT_TRUE(FindEntry(h, 1, ref, ""));
+  EXPECT_EQ(ref, 10);
+}
+
 TEST_F(SearchTest, LongKeyArgumentsAreCutToThirtyCharacters) {
   TestIndex index;
   index.key_length = 30;
