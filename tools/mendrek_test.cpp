@@ -315,6 +315,43 @@ RunResult RunMendrekProgram(const std::string& arguments) {
   return result;
 }
 
+// The swap never leaves the directory without a user data file: the old
+// files stay in place (linked into the backup) until each is replaced by its
+// new one in one rename, so a kill at any step leaves the old data file or
+// the new one.  A rebuilt file that cannot be moved in leaves the old store
+// whole, the diary included.
+TEST_F(MendrekTest, TheSwapKeepsTheOldStoreInPlaceUntilEachFileIsReplaced) {
+  AddRecords(3, 200);
+  Save("user.DIA", std::string(1, '\0'));
+  const std::string old_data = Load("user.DAT");
+  const std::string old_index = Load("user.IX");
+  for (const char* missing : {"user.IX", "user.DAT"}) {
+    fs::create_directory("work");
+    Save("work/user.DAT", "new data");
+    Save("work/user.IX", "new index");
+    fs::remove(fs::path("work") / missing);
+    std::string problem;
+    EXPECT_FALSE(SwapInRebuiltStore("work", std::string("backup-") + missing, problem)) << missing;
+
+    EXPECT_EQ(Load("user.DAT"), old_data) << missing;
+    EXPECT_EQ(Load("user.IX"), old_index) << missing;
+    EXPECT_TRUE(fs::exists("user.DIA")) << missing;
+    fs::remove_all("work");
+  }
+  fs::create_directory("work");
+  Save("work/user.DAT", "new data");
+  Save("work/user.IX", "new index");
+  std::string problem;
+  ASSERT_TRUE(SwapInRebuiltStore("work", "backup", problem)) << problem;
+  EXPECT_EQ(Load("user.DAT"), "new data");
+  EXPECT_EQ(Load("user.IX"), "new index");
+  EXPECT_FALSE(fs::exists("user.DIA"));
+  EXPECT_EQ(Load("backup/user.DAT"), old_data);
+  EXPECT_EQ(Load("backup/user.IX"), old_index);
+  EXPECT_TRUE(fs::exists("backup/user.DIA"));
+  EXPECT_FALSE(fs::exists("work"));
+}
+
 TEST_F(MendrekTest, CommandLine) {
   const RunResult help = RunMendrekProgram("--help");
   EXPECT_EQ(help.exit_code, 0);

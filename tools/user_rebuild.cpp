@@ -190,33 +190,53 @@ bool WriteRebuiltStore(const Salvage& salvage, const std::string& work_dir, std:
 
 bool SwapInRebuiltStore(const std::string& work_dir, const std::string& backup_dir,
                         std::string& problem) {
+  // The old files stay where they are, linked (or copied) into the backup,
+  // until each is replaced by its new one in one rename, index first: a kill
+  // at any step leaves a user data file, old or new, never none (a start
+  // that found none would make an empty store over the user's marks), and at
+  // worst the new index beside the old data file, which the next run of this
+  // tool rebuilds again from the same records.
   std::error_code ec;
   if (!fs::create_directory(backup_dir, ec)) {
     problem = "cannot make " + backup_dir + (ec ? ": " + ec.message() : "");
     return false;
   }
-  std::vector<std::string> moved_aside;
   for (const char* file : {"user.DAT", "user.IX", "user.DIA"}) {
     if (!fs::exists(fs::symlink_status(file, ec))) continue;
-    fs::rename(file, fs::path(backup_dir) / file, ec);
+    const fs::path kept = fs::path(backup_dir) / file;
+    fs::create_hard_link(file, kept, ec);
+    if (ec) fs::copy_file(file, kept, ec);
     if (ec) {
-      problem = std::string("cannot move ") + file + " into " + backup_dir + ": " + ec.message();
-      for (const std::string& back : moved_aside) fs::rename(fs::path(backup_dir) / back, back, ec);
+      problem = std::string("cannot keep ") + file + " in " + backup_dir + ": " + ec.message();
       return false;
     }
-    moved_aside.push_back(file);
   }
-  std::vector<std::string> placed;
-  for (const char* file : {"user.DAT", "user.IX"}) {
-    fs::rename(fs::path(work_dir) / file, file, ec);
-    if (ec) {
-      problem = std::string("cannot move the new ") + file + " in: " + ec.message() +
-                "; the old store is put back";
-      for (const std::string& back : placed) fs::rename(back, fs::path(work_dir) / back, ec);
-      for (const std::string& back : moved_aside) fs::rename(fs::path(backup_dir) / back, back, ec);
+  for (const char* file : {"user.IX", "user.DAT"}) {
+    if (!fs::exists(fs::path(work_dir) / file, ec)) {
+      problem = std::string("the new ") + file + " is missing; the old store is left as it was";
       return false;
     }
-    placed.push_back(file);
+  }
+  fs::rename(fs::path(work_dir) / "user.IX", "user.IX", ec);
+  if (ec) {
+    problem = "cannot move the new user.IX in: " + ec.message() + "; the old store is left as it was";
+    return false;
+  }
+  // The old diary holds images of the old index: it must not be replayed
+  // over the new one.
+  fs::remove("user.DIA", ec);
+  fs::rename(fs::path(work_dir) / "user.DAT", "user.DAT", ec);
+  if (ec) {
+    problem = "cannot move the new user.DAT in: " + ec.message() + "; the old store is put back";
+    const fs::path old_index = fs::path(backup_dir) / "user.IX";
+    std::error_code ignored;
+    if (fs::exists(old_index, ignored)) {
+      fs::copy_file(old_index, "user.IX", fs::copy_options::overwrite_existing, ignored);
+    } else {
+      fs::remove("user.IX", ignored);
+    }
+    fs::copy_file(fs::path(backup_dir) / "user.DIA", "user.DIA", ignored);
+    return false;
   }
   fs::remove_all(work_dir, ec);
   return true;

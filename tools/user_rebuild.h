@@ -8,9 +8,8 @@
 // markers, counts within their slots, no loop, a length that agrees with its
 // MemoLength and a TitleKey of 1..3 characters) is kept; of several records
 // with one TitleKey the one in the highest slot is kept.  The kept records are
-// written into a fresh store, which then replaces the old one: the old files
-// are moved into a backup directory first and put back if the new ones cannot
-// be moved in.
+// written into a fresh store, which then replaces the old one file by file,
+// each in one rename, the old files kept in a backup directory.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +44,9 @@ bool SalvageUserRecords(const std::string& data_file, Salvage& salvage, std::str
 // made; relative to the current directory) and checks its files.
 bool WriteRebuiltStore(const Salvage& salvage, const std::string& work_dir, std::string& problem);
 
-// Moves the old user.* files of the current directory into backup_dir and the
-// rebuilt ones from work_dir in their place; everything put back on failure.
+// Keeps the old user.* files of the current directory in backup_dir and
+// renames the rebuilt ones from work_dir over them; on failure the old store
+// is left or put back in place.
 bool SwapInRebuiltStore(const std::string& work_dir, const std::string& backup_dir,
                         std::string& problem);
 
