@@ -202,6 +202,26 @@ TEST_F(PageBufferTest, StoresSharingTheBuffersKeepTheirOwnPages) {
   EXPECT_EQ(ItemRef(*FetchPage(h_, 1, 2), 1), 555);
 }
 
+// A store opened after another was closed (its block most likely at the same
+// address) reads its own pages: nothing of the closed store's stays findable,
+// neither through the page table nor as the page fetched last.
+TEST_F(PageBufferTest, StoreOpenedAfterAClosedOneReadsItsOwnPages) {
+  Fetch({1, 2, 3});
+  ASSERT_TRUE(CloseStore(h_));
+  TestStore other = ManyPages();
+  for (auto& entry : other.indexes[0].entries) entry.ref += 1000;
+  const BuiltStore other_built = testing::BuildStore(other);
+  testing::WriteStore(other_built, dir_, "r");
+  ASSERT_TRUE(OpenStore(h_, dir_.File("r")));
+  TakeReads();
+  for (int32_t p : {3, 2}) {
+    PageBuffer* page = FetchPage(h_, 1, p);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ItemRef(*page, 1), GetI32(other_built.index, other_built.ItemOffset(1, p, 1)));
+  }
+  EXPECT_EQ(TakeReads(), (std::vector<int32_t>{3, 2}));
+}
+
 TEST_F(PageBufferTest, LoggedPageCommitsTheDiaryBeforeItIsWritten) {
   ASSERT_TRUE(CloseStore(h_));
   ASSERT_TRUE(OpenStore(h_, dir_.File("p"), false, false, true));
