@@ -20,7 +20,7 @@ void PrintTable(const std::vector<Figure>& figures, std::FILE* out) {
   std::fprintf(out, "%-20s %12s  %-12s %12s  %-4s %8s\n", "figure", "ours", "peer", "theirs",
                "unit", "ratio");
   for (const Figure& f : figures) {
-    std::fprintf(out, "%-20s %12.3f  %-12s %12.3f  %-4s %8.2f\n", f.figure.c_str(), f.ours,
+    std::fprintf(out, "%-20s %12.3f  %-12s %12.3f  %-4s %8.3f\n", f.figure.c_str(), f.ours,
                  f.peer.c_str(), f.theirs, f.unit.c_str(), f.Ratio());
   }
 }

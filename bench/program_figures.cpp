@@ -152,12 +152,15 @@ double GrepSeconds(const std::string& word, const std::string& file) {
          (seconds(before.ru_utime) + seconds(before.ru_stime));
 }
 
-// CPU seconds of one read of the whole file into memory.
+// CPU seconds of one read of the whole file into memory (open, one read of
+// its size, close: the floor of reading it).
 double ReadFileSeconds(const std::string& file) {
+  const auto size = std::filesystem::file_size(file);
+  std::string bytes(size, '\0');
   CpuStopwatch clock;
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) Die("cannot read " + file);
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0 || read(fd, bytes.data(), size) != ssize_t(size)) Die("cannot read " + file);
+  close(fd);
   return clock.Seconds();
 }
 
