@@ -1,6 +1,9 @@
 // Rebuilding the user store; see user_rebuild.h.
 #include "tools/user_rebuild.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -212,8 +215,14 @@ bool SwapInRebuiltStore(const std::string& work_dir, const std::string& backup_d
     }
   }
   for (const char* file : {"user.IX", "user.DAT"}) {
-    if (!fs::exists(fs::path(work_dir) / file, ec)) {
-      problem = std::string("the new ") + file + " is missing; the old store is left as it was";
+    // On the device before it replaces anything: a power loss after the
+    // rename must not leave an empty file in place of the old one.
+    const fs::path made = fs::path(work_dir) / file;
+    const int fd = ::open(made.c_str(), O_RDWR | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!flushed) {
+      problem = "the new " + made.string() + " cannot be flushed; the old store is left as it was";
       return false;
     }
   }
