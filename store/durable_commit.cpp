@@ -25,7 +25,10 @@ bool CommitStore(StoreHandle handle) {
   if (!store->keep_diary) {
     // Every page and header first, the cleared marker last: a kill before
     // the marker is written leaves a store that is refused, never one that
-    // opens with half an index.
+    // opens with half an index.  (All are flushed together, so a power loss
+    // may keep the cleared marker and lose pages; flushing the pages first
+    // would hold an attached title store marked through a search's whole
+    // flush, and the one store committed so, a result index, is disposable.)
     FileDescriptor& data = DataDescriptor(store);
     if (store->update_marked || data.header_changed) {
       if (!WriteBackStore(store, false)) return FinishOperation(store);
@@ -35,7 +38,7 @@ bool CommitStore(StoreHandle handle) {
     }
   }
   // In keep-diary mode every change has written and flushed its pages and
-  // headers when it ended; nothing is left unflushed but by a failed change.
+  // headers when it ended; nothing is left unflushed but after a failed flush.
   // The diary goes last: once the others are on the device, a diary image of
   // a finished change is never needed.
   if (store->key_count > 0 && !SyncFile(store->index_file)) return FinishOperation(store);
