@@ -57,14 +57,12 @@ bool DataFileExists(std::string_view store_name) {
       std::filesystem::symlink_status(store::MakeStoreFileNames(store_name).data, ec));
 }
 
-// A search fills its result index through "roriroru;temp", and the first
-// insertion marks the title data file as being changed although nothing of
-// it changes; the search clears the marker once its insertions are in, but a
-// program killed during them leaves it set.  When a result index is left
-// beside the title store and the title store's files check clean but for
-// that marker, the marker is cleared (as the repair tool would) and the
-// store opened again; in any other case the store stays refused.  The status
-// of the failed open is kept for the message.
+void ForgetHandles() {
+  ActorFile = DirectorFile = TitleFile = OscarFile = UserFile = nullptr;
+}
+
+}  // namespace
+
 bool ReleaseTitleMarkerOfAKilledSearch() {
   const store::StoreStatus failure = store::Status();
   const auto refused = [&] {
@@ -95,12 +93,6 @@ bool ReleaseTitleMarkerOfAKilledSearch() {
   store::CloseFile(data);
   return cleared || refused();
 }
-
-void ForgetHandles() {
-  ActorFile = DirectorFile = TitleFile = OscarFile = UserFile = nullptr;
-}
-
-}  // namespace
 
 bool CreateUserFile() {
   // Made under another name and moved into place data file last, so that a

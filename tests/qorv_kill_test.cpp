@@ -34,6 +34,7 @@
 
 #include "screen/frontend.h"
 #include "shell/program.h"
+#include "shell/startup.h"
 #include "store/chained.h"
 #include "store/durable_commit.h"
 #include "store/status.h"
@@ -338,8 +339,15 @@ TEST_F(KillTest, NoKillLosesACompletedCommandOrStrandsTheProgram) {
       ASSERT_TRUE(store::StartStoreEngine(false, 15000, 0) != 0);
       for (const char* name : kCatalogueStores) {
         store::StoreHandle handle = nullptr;
-        EXPECT_TRUE(store::OpenStore(handle, (dir / name).string()))
-            << name << " does not open: " << store::Status().code << " (kill " << done << ")";
+        bool opened = store::OpenStore(handle, (dir / name).string());
+        if (!opened && std::string(name) == "roriroru") {
+          // A kill inside a cross-reference's insertions: start-up releases it.
+          const fs::path previous = fs::current_path();
+          fs::current_path(dir);
+          opened = shell::ReleaseTitleMarkerOfAKilledSearch() && store::OpenStore(handle, "roriroru");
+          fs::current_path(previous);
+        }
+        EXPECT_TRUE(opened) << name << " does not open: " << store::Status().code << " (kill " << done << ")";
         store::CloseStore(handle);
       }
       const bool has_user = fs::exists(dir / "user.DAT");
