@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/catalogue_copy.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -91,25 +92,10 @@ int TitlesHolding(const std::vector<SourceTitle>& titles, const std::string& upp
   return count;
 }
 
-class QorvSearchTerminalTest : public ::testing::Test {
+class QorvSearchTerminalTest : public e2e::CatalogueCopyTest {
  protected:
-  void SetUp() override {
-    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(fs::path(QORV_CATALOGUE_DIR) / "roriroru.DAT"))
-        << "the compiled catalogue is missing: " << QORV_CATALOGUE_DIR;
-    char pattern[] = "/tmp/qorv-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    for (const fs::directory_entry& entry : fs::directory_iterator(QORV_CATALOGUE_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("user.", 0) != 0 && name.rfind("temp.", 0) != 0) {
-        fs::copy_file(entry.path(), dir_ / name);
-      }
-    }
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+  // No temp store either: each search starts without one.
+  QorvSearchTerminalTest() : CatalogueCopyTest({"user.", "temp."}) {}
 
   bool TempExists() const { return fs::exists(dir_ / "temp.DAT") || fs::exists(dir_ / "temp.IX"); }
 
@@ -135,8 +121,6 @@ class QorvSearchTerminalTest : public ::testing::Test {
              rows[18].find("Esc) Exit") != std::string::npos && rows[23].find("╚═") != std::string::npos;
     });
   }
-
-  fs::path dir_;
 };
 
 TEST_F(QorvSearchTerminalTest, CrossReferencesAndAWordSearchShowTheCatalogueCounts) {

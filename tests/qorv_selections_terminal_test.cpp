@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/catalogue_copy.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -66,25 +67,16 @@ std::vector<Row> ReadCsv(const fs::path& path) {
 constexpr size_t kYear = 2, kCritics = 4, kCategory = 5;
 constexpr size_t kAwardId = 0, kAward = 2;
 
-class QorvSelectionsTerminalTest : public ::testing::Test {
+class QorvSelectionsTerminalTest : public e2e::CatalogueCopyTest {
  protected:
+  QorvSelectionsTerminalTest() : CatalogueCopyTest({"user."}, "rizaviz.bld") {}
+
   void SetUp() override {
-    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(fs::path(QORV_CATALOGUE_DIR) / "rizaviz.bld"))
-        << "the compiled catalogue is missing: " << QORV_CATALOGUE_DIR;
+    CatalogueCopyTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     titles_ = ReadCsv(fs::path(QORV_SOURCE_DIR) / "catalogue" / "titles.csv");
     awards_ = ReadCsv(fs::path(QORV_SOURCE_DIR) / "catalogue" / "awards.csv");
     ASSERT_FALSE(titles_.empty());
-    char pattern[] = "/tmp/qorv-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    for (const fs::directory_entry& entry : fs::directory_iterator(QORV_CATALOGUE_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("user.", 0) != 0) fs::copy_file(entry.path(), dir_ / name);
-    }
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   static bool Contains(const std::vector<std::string>& rows, const std::string& text) {
@@ -108,7 +100,6 @@ class QorvSelectionsTerminalTest : public ::testing::Test {
   static std::string Found(size_t count) { return "Number Found = " + std::to_string(count); }
 
   std::vector<Row> titles_, awards_;
-  fs::path dir_;
 };
 
 TEST_F(QorvSelectionsTerminalTest, CategoryAwardAndAdvancedSelectionWithTMarks) {

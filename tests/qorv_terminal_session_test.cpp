@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/catalogue_copy.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -40,24 +41,8 @@ pid_t ChildOf(pid_t pid) {
   return static_cast<pid_t>(child);
 }
 
-class QorvSessionTest : public ::testing::Test {
+class QorvSessionTest : public e2e::CatalogueCopyTest {
  protected:
-  void SetUp() override {
-    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(fs::path(QORV_CATALOGUE_DIR) / "roriroru.DAT"))
-        << "the compiled catalogue is missing: " << QORV_CATALOGUE_DIR;
-    char pattern[] = "/tmp/qorv-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    for (const fs::directory_entry& entry : fs::directory_iterator(QORV_CATALOGUE_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("user.", 0) != 0) fs::copy_file(entry.path(), dir_ / name);
-    }
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
   // The whole menu, and with without_question the exit question not over it.
   static bool WaitForMainMenu(const e2e::TmuxSession& tmux, bool without_question = true) {
     return e2e::TmuxSession::WaitFor([&] {
@@ -77,8 +62,6 @@ class QorvSessionTest : public ::testing::Test {
     });
     return ExitQuestionShown(tmux.Screen());
   }
-
-  fs::path dir_;
 };
 
 // Terminals send Alt+Y as Esc and "y": read as two keys they would answer

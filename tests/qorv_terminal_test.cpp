@@ -4,45 +4,20 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/catalogue_copy.h"
 #include "tests/tmux_session.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-class QorvTerminalTest : public ::testing::Test {
+class QorvTerminalTest : public e2e::CatalogueCopyTest {
  protected:
-  void SetUp() override {
-    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(fs::path(QORV_CATALOGUE_DIR) / "roriroru.DAT"))
-        << "the compiled catalogue is missing: " << QORV_CATALOGUE_DIR;
-    char pattern[] = "/tmp/qorv-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    for (const fs::directory_entry& entry : fs::directory_iterator(QORV_CATALOGUE_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("user.", 0) != 0) fs::copy_file(entry.path(), dir_ / name);
-    }
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  // Byte 20 of a data file: the update marker, set while changes are unsaved.
-  int UpdateMarker(const std::string& store_name) const {
-    std::ifstream in(dir_ / (store_name + ".DAT"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.size() > 20 ? static_cast<unsigned char>(bytes[20]) : -1;
-  }
-
   static bool Contains(const std::vector<std::string>& rows, const std::string& text) {
     for (const std::string& row : rows) {
       if (row.find(text) != std::string::npos) return true;
@@ -64,8 +39,6 @@ class QorvTerminalTest : public ::testing::Test {
              rows[23].find("╚═") != std::string::npos;
     });
   }
-
-  fs::path dir_;
 };
 
 TEST_F(QorvTerminalTest, MainMenuThenEscAndYes) {

@@ -3,43 +3,20 @@
 // is started again.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/catalogue_copy.h"
 #include "tests/tmux_session.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-class QorvTitleViewsTest : public ::testing::Test {
+class QorvTitleViewsTest : public e2e::CatalogueCopyTest {
  protected:
-  void SetUp() override {
-    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(fs::path(QORV_CATALOGUE_DIR) / "roriroru.DAT"))
-        << "the compiled catalogue is missing: " << QORV_CATALOGUE_DIR;
-    char pattern[] = "/tmp/qorv-e2e-views-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    for (const fs::directory_entry& entry : fs::directory_iterator(QORV_CATALOGUE_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("user.", 0) != 0) fs::copy_file(entry.path(), dir_ / name);
-    }
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  int UpdateMarker(const std::string& store_name) const {
-    std::ifstream in(dir_ / (store_name + ".DAT"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.size() > 20 ? static_cast<unsigned char>(bytes[20]) : -1;
-  }
-
   static bool RowHas(const e2e::TmuxSession& tmux, int row, const std::string& text) {
     return tmux.Screen()[row - 1].find(text) != std::string::npos;
   }
@@ -72,8 +49,6 @@ class QorvTitleViewsTest : public ::testing::Test {
     tmux.SendKeys({"y"});
     return tmux.WaitForExit();
   }
-
-  fs::path dir_;
 };
 
 TEST_F(QorvTitleViewsTest, AMarkSetInFindTitleIsThereAfterARestart) {

@@ -1,0 +1,71 @@
+// The fixture of the end-to-end tmux tests: each test works on its own copy
+// of the compiled catalogue in a fresh /tmp directory, so that what the real
+// program writes never reaches the build's catalogue or another test.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/tmux_session.h"
+
+namespace e2e {
+
+class CatalogueCopyTest : public ::testing::Test {
+ protected:
+  // left_out: name prefixes of the catalogue files not copied (the user
+  // store at least, so that the program starts as on a first run).
+  // witness: a file whose presence shows the catalogue was compiled.
+  explicit CatalogueCopyTest(std::initializer_list<const char*> left_out = {"user."},
+                             std::string witness = "roriroru.DAT")
+      : left_out_(left_out.begin(), left_out.end()), witness_(std::move(witness)) {}
+
+  // Skips the test without tmux. A fixture with more to set up calls this
+  // first and returns when the test is skipped or has failed.
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QORV_CATALOGUE_DIR) / witness_))
+        << "the compiled catalogue is missing: " << QORV_CATALOGUE_DIR;
+    char pattern[] = "/tmp/qorv-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(QORV_CATALOGUE_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (!LeftOut(name)) std::filesystem::copy_file(entry.path(), dir_ / name);
+    }
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // Byte 20 of a data file of the copy: the update marker, set while changes
+  // are unsaved; -1 when the file is shorter.
+  int UpdateMarker(const std::string& store_name) const {
+    std::ifstream in(dir_ / (store_name + ".DAT"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() > 20 ? static_cast<unsigned char>(bytes[20]) : -1;
+  }
+
+  std::filesystem::path dir_;
+
+ private:
+  bool LeftOut(const std::string& name) const {
+    for (const std::string& prefix : left_out_) {
+      if (name.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> left_out_;
+  std::string witness_;
+};
+
+}  // namespace e2e
