@@ -258,7 +258,7 @@ TEST_F(AdvancedSelectionTest, TheScanReadsOnlyTheSummaryFile) {
   counter.Start();
   ASSERT_TRUE(Run(mode::kAdvancedSelection, script));
   counter.Stop();
-  EXPECT_EQ(counter.reads["rizaviz.bld"], 1);
+  EXPECT_EQ(counter.Reads("rizaviz.bld"), 1);
   std::map<std::string, int> reads = counter.StoreReads();
   std::erase_if(reads, [](const auto& r) { return r.second == 0; });
   std::erase_if(baseline, [](const auto& r) { return r.second == 0; });

@@ -235,7 +235,7 @@ TEST_F(SelectionsTest, ASelectionReadsOnlyTheSummaryFileAndAwardRecords) {
     counter.Start();
     ASSERT_TRUE(Run(c.selection_mode, c.script));
     counter.Stop();
-    EXPECT_EQ(counter.reads["rizaviz.bld"], 1);  // one read of its one block
+    EXPECT_EQ(counter.Reads("rizaviz.bld"), 1);  // one read of its one block
     std::map<std::string, int> reads = counter.StoreReads();
     const int award_reads = reads["oscar.DAT"] + reads["oscar.IX"];
     EXPECT_EQ(award_reads > 0, c.reads_awards);

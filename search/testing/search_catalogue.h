@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -31,8 +30,8 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "search/selection_dispatcher.h"
+#include "search/testing/search_test_support.h"
 #include "store/chained.h"
-#include "store/fault_injection.h"
 #include "store/store.h"
 #include "tests/testing/compiled_catalogue.h"
 
@@ -152,86 +151,26 @@ inline bool AnyFrameHolds(const screen::ScriptedFrontEnd& keys, const std::strin
   return !FirstFrameHolding(keys, text).empty();
 }
 
-// Counts the file layer's reads of each store file (by file name) at each
-// offset while it lives.
-class ReadCounter {
- public:
-  ReadCounter() {
-    store::testing::SetFaultHook([this](store::testing::FileOp op, std::string_view name, int64_t offset) {
-      if (op == store::testing::FileOp::kRead) ++reads_[std::string(name)][offset];
-      return store::testing::Fault::kNone;
-    });
-  }
-  ~ReadCounter() { store::testing::SetFaultHook(nullptr); }
-  ReadCounter(const ReadCounter&) = delete;
-  ReadCounter& operator=(const ReadCounter&) = delete;
-
-  // Reads of the file past its header slot (offset 0), by offset.
-  std::map<int64_t, int> RecordReads(const std::string& file) const {
-    std::map<int64_t, int> reads;
-    const auto it = reads_.find(file);
-    if (it == reads_.end()) return reads;
-    for (const auto& [offset, count] : it->second) {
-      if (offset > 0) reads[offset] = count;
-    }
-    return reads;
-  }
-  int Total(const std::string& file) const {
-    int total = 0;
-    for (const auto& [offset, count] : RecordReads(file)) total += count;
-    return total;
-  }
-
- private:
-  std::map<std::string, std::map<int64_t, int>> reads_;
-};
-
 // Compiles titles_csv (the catalogue above by default) and opens the stores;
 // closes everything afterwards.
-class SearchCatalogueTest : public ::testing::Test {
+class SearchCatalogueTest : public CatalogueStoresTest {
  protected:
   explicit SearchCatalogueTest(const std::string& titles_csv = kSearchTitlesCsv)
-      : catalogue_(titles_csv, "") {}
+      : CatalogueStoresTest(titles_csv, "") {}
 
   void SetUp() override {
     ASSERT_TRUE(catalogue_.Ready()) << catalogue_.Problem();
     screen::ResetScreen();
     search::ResetSearchGlobals();
-    records::ResetOpenStores();
-    store::StartStoreEngine(false, 15000, 0);
-    ASSERT_TRUE(store::Status().success);
-    // The user store as the program creates it: 128-byte slots, the title
-    // key with its length byte, no duplicates.
-    const store::KeySpec user_key{3, false};
-    ASSERT_TRUE(store::CreateStore("user", 128, 1, &user_key));
-    ASSERT_TRUE(store::OpenStore(records::ActorFile, "qorvactr"));
-    ASSERT_TRUE(store::OpenStore(records::DirectorFile, "qorvdir"));
-    ASSERT_TRUE(store::OpenStore(records::TitleFile, "roriroru"));
-    ASSERT_TRUE(store::OpenStore(records::OscarFile, "oscar"));
-    ASSERT_TRUE(store::OpenStore(records::UserFile, "user"));
+    ASSERT_NO_FATAL_FAILURE(OpenStores());
     ASSERT_TRUE(store::AllocateChainBuffer(records::TitleFile));
     dialogue::DoubleLine.assign(80, static_cast<char>(205));  // as start-up makes it
   }
 
   void TearDown() override {
-    store::testing::SetFaultHook(nullptr);
-    store::ReleaseChainBuffer();
-    store::CloseEveryStore();
-    store::StopStoreEngine();
-    records::ResetOpenStores();
+    CloseStores();
     dialogue::ResetDialogueGlobals();
   }
-
-  // The title at ref of the title store as the program has it now.
-  static records::TitleRecord Title(store::RecordRef ref) {
-    records::TitleRecord title;
-    EXPECT_TRUE(records::ReadTitleRecord(records::TitleFile, ref, title)) << ref;
-    return title;
-  }
-
-  bool TempExists() const { return catalogue_.Exists("temp.DAT") || catalogue_.Exists("temp.IX"); }
-
-  tests::testing::CompiledCatalogue catalogue_;
 };
 
 }  // namespace search::testing

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +30,8 @@
 #include "screen/screen.h"
 #include "search/result_index.h"
 #include "search/selection_dispatcher.h"
+#include "search/testing/search_test_support.h"
 #include "store/chained.h"
-#include "store/fault_injection.h"
 #include "store/store.h"
 #include "tests/testing/compiled_catalogue.h"
 #include "views/title_browse.h"
@@ -84,32 +83,6 @@ struct BrowseCall {
 };
 inline std::vector<BrowseCall> browse_calls;
 
-// Counts the file reads of the file layer by file name while it is on.
-struct ReadCounter {
-  bool counting = false;
-  std::map<std::string, int> reads;
-  void Start() {
-    reads.clear();
-    counting = true;
-    store::testing::SetFaultHook([this](store::testing::FileOp op, std::string_view name, int64_t) {
-      if (counting && op == store::testing::FileOp::kRead) {
-        const size_t slash = name.find_last_of('/');
-        ++reads[std::string(slash == std::string_view::npos ? name : name.substr(slash + 1))];
-      }
-      return store::testing::Fault::kNone;
-    });
-  }
-  void Stop() { store::testing::SetFaultHook(nullptr); counting = false; }
-  // Reads of the catalogue and user stores (everything but the summary file
-  // and the result index, which the selection itself makes).
-  std::map<std::string, int> StoreReads() const {
-    std::map<std::string, int> stores;
-    for (const auto& [name, count] : reads) {
-      if (name.rfind("temp.", 0) != 0 && name != "rizaviz.bld") stores[name] = count;
-    }
-    return stores;
-  }
-};
 inline ReadCounter* active_counter = nullptr;
 
 // The recorder put in the place of the title browse (as the viewer of the
@@ -131,27 +104,18 @@ inline void RecordTitleBrowse(bool, std::string_view header_text, std::string_vi
   if (active_counter) active_counter->counting = was_counting;
 }
 
-class SelectionCatalogueTest : public ::testing::Test {
+class SelectionCatalogueTest : public CatalogueStoresTest {
  protected:
-  SelectionCatalogueTest() : catalogue_(kSelectionTitlesCsv, kSelectionAwardsCsv) {}
+  SelectionCatalogueTest() : CatalogueStoresTest(kSelectionTitlesCsv, kSelectionAwardsCsv) {}
 
   void SetUp() override {
     ASSERT_TRUE(catalogue_.Ready()) << catalogue_.Problem();
     screen::ResetScreen();
     search::ResetSearchGlobals();
     SelectionResultViewer = RecordTitleBrowse;
-    records::ResetOpenStores();
     views::ResetViewGlobals();
     browse_calls.clear();
-    store::StartStoreEngine(false, 15000, 0);
-    ASSERT_TRUE(store::Status().success);
-    const store::KeySpec user_key{3, false};
-    ASSERT_TRUE(store::CreateStore("user", 128, 1, &user_key));
-    ASSERT_TRUE(store::OpenStore(records::ActorFile, "qorvactr"));
-    ASSERT_TRUE(store::OpenStore(records::DirectorFile, "qorvdir"));
-    ASSERT_TRUE(store::OpenStore(records::TitleFile, "roriroru"));
-    ASSERT_TRUE(store::OpenStore(records::OscarFile, "oscar"));
-    ASSERT_TRUE(store::OpenStore(records::UserFile, "user"));
+    ASSERT_NO_FATAL_FAILURE(OpenStores());
     ASSERT_TRUE(store::AllocateChainBuffer(records::UserFile));
   }
 
@@ -159,11 +123,7 @@ class SelectionCatalogueTest : public ::testing::Test {
     SelectionResultViewer = views::TitleBrowse;
     active_counter = nullptr;
     keys_.reset();
-    store::testing::SetFaultHook(nullptr);
-    store::ReleaseChainBuffer();
-    store::CloseEveryStore();
-    store::StopStoreEngine();
-    records::ResetOpenStores();
+    CloseStores();
   }
 
   // Runs the selection of selection_mode on the script (tokens of the
@@ -192,12 +152,6 @@ class SelectionCatalogueTest : public ::testing::Test {
   BrowseCall Shown() const {
     EXPECT_EQ(browse_calls.size(), 1u);
     return browse_calls.empty() ? BrowseCall{} : browse_calls.back();
-  }
-
-  static records::TitleRecord Title(store::RecordRef ref) {
-    records::TitleRecord title;
-    EXPECT_TRUE(records::ReadTitleRecord(records::TitleFile, ref, title)) << ref;
-    return title;
   }
 
   // Gives the title a user record with these marks and memo (text without
@@ -229,13 +183,11 @@ class SelectionCatalogueTest : public ::testing::Test {
     return std::make_pair(records::DecodeUserRecord(std::string_view(bytes.data(), length)), length);
   }
 
-  bool TempExists() const { return catalogue_.Exists("temp.DAT") || catalogue_.Exists("temp.IX"); }
   std::string FileText(const std::string& name) const {
     const std::vector<uint8_t> bytes = store::testing::ReadWholeFile(catalogue_.File(name));
     return std::string(bytes.begin(), bytes.end());
   }
 
-  tests::testing::CompiledCatalogue catalogue_;
   std::unique_ptr<screen::ScriptedFrontEnd> keys_;
 };
 
