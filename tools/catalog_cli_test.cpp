@@ -2,37 +2,24 @@
 // input, and synthetic catalogues that are the same for the same seed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "tools/catalog_writer.h"
+#include "tools/testing/run_tool.h"
 
 namespace tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exit_code;
-  std::string output;  // stdout and stderr together
-};
+using testing::RunResult;
 
 RunResult RunCatalog(const std::string& arguments) {
-  const std::string command = std::string(QORV_BINARY_DIR) + "/tools/qorv-catalog " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  RunResult result{-1, ""};
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testing::RunTool(std::string(QORV_BINARY_DIR) + "/tools/qorv-catalog", arguments);
 }
 
 std::string Load(const fs::path& path) {

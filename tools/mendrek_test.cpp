@@ -6,10 +6,8 @@
 // line.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +24,7 @@
 #include "tools/catalog_source.h"
 #include "tools/catalog_writer.h"
 #include "tools/mendrek.h"
+#include "tools/testing/run_tool.h"
 #include "tools/user_rebuild.h"
 
 namespace tools {
@@ -297,22 +296,10 @@ TEST_F(MendrekTest, WorksInTheDataDirectoryOfAnInstalledQorvWhenHereHoldsNoStore
   fs::current_path(dir_);
 }
 
-struct RunResult {
-  int exit_code;
-  std::string output;
-};
+using testing::RunResult;
 
 RunResult RunMendrekProgram(const std::string& arguments) {
-  const std::string command = std::string(QORV_BINARY_DIR) + "/tools/mendrek " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  RunResult result{-1, ""};
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testing::RunTool(std::string(QORV_BINARY_DIR) + "/tools/mendrek", arguments);
 }
 
 // The swap never leaves the directory without a user data file: the old
