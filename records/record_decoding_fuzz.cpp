@@ -89,10 +89,7 @@ void TakeApart(store::StoreHandle h, int kind, const std::string& bytes, bool fo
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  store::testing::FuzzDirectory();
-  store::SetHeapBudget(256 * 1024);
-  store::StartStoreEngine(false, 0x40000000, 0);
-  if (!store::EngineStarted()) std::abort();
+  store::testing::StartFuzzEngine();
   return 0;
 }
 

@@ -56,11 +56,7 @@ void Explore(store::StoreHandle h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  store::testing::FuzzDirectory();
-  // Eight buffers: every walk of a real tree reuses buffers.
-  store::SetHeapBudget(256 * 1024);
-  store::StartStoreEngine(false, 0x40000000, 0);
-  if (!store::EngineStarted()) std::abort();
+  store::testing::StartFuzzEngine();
   return 0;
 }
 

@@ -1,6 +1,6 @@
-// Shared by the libFuzzer targets: a scratch directory on the RAM disk
-// (/dev/shm when there is one) made once per run, and the store files of one
-// input written into it with one system call each.
+// Shared by the libFuzzer targets: the engine started for a run, a scratch
+// directory on the RAM disk (/dev/shm when there is one) made once per run,
+// and the store files of one input written into it with one system call each.
 //
 // Store input: data file length (32 bits, little-endian), index file length
 // (32 bits), the data file, the index file, and whatever follows as a diary
@@ -19,6 +19,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "store/store.h"
 
 namespace store::testing {
 
@@ -42,6 +44,15 @@ inline const std::string& FuzzDirectory() {
     return new std::string(buffer.data());
   }();
   return *dir;
+}
+
+// Starts the engine for the run, the directory made first.  Eight buffers:
+// every walk of a real tree reuses buffers.
+inline void StartFuzzEngine() {
+  FuzzDirectory();
+  store::SetHeapBudget(256 * 1024);
+  store::StartStoreEngine(false, 0x40000000, 0);
+  if (!store::EngineStarted()) std::abort();
 }
 
 // Writes the file (or removes it when absent).  Each file is kept open for
