@@ -169,6 +169,17 @@ class TerminalTest : public ::testing::Test {
 
   pid_t DemoPid() { return static_cast<pid_t>(std::atoi(WaitForFile("pid").c_str())); }
 
+  // Starts the demo on a fresh server (socket base_socket-sig) and, once it
+  // waits for keys, sends it sig.
+  void SignalAFreshDemo(const std::string& base_socket, int sig) {
+    socket_ = base_socket + "-" + std::to_string(sig);
+    std::filesystem::remove(dir_ / "pid");
+    std::filesystem::remove(dir_ / "after");
+    StartDemo("");
+    ASSERT_TRUE(WaitForText("Press keys")) << sig << "\n" << last_capture_;
+    ASSERT_EQ(kill(DemoPid(), sig), 0);
+  }
+
   void ExpectTerminalRestored() {
     EXPECT_EQ(Tmux("display -p '#{alternate_on}'"), "0\n") << "alternate screen left";
     const std::string before = ReadFile(dir_ / "before");
@@ -366,12 +377,7 @@ TEST_F(TerminalTest, CrashRestoresTerminal) {
 TEST_F(TerminalTest, CrashSignalsFromOutsideRestoreTerminal) {
   const std::string base_socket = socket_;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-    socket_ = base_socket + "-" + std::to_string(sig);  // a fresh server each time
-    std::filesystem::remove(dir_ / "pid");
-    std::filesystem::remove(dir_ / "after");
-    StartDemo("");
-    ASSERT_TRUE(WaitForText("Press keys")) << sig << "\n" << last_capture_;
-    ASSERT_EQ(kill(DemoPid(), sig), 0);
+    ASSERT_NO_FATAL_FAILURE(SignalAFreshDemo(base_socket, sig));
     ASSERT_TRUE(WaitForText("exit=")) << sig << "\n" << last_capture_;
     // The status is the signal's, or a sanitizer's report of it.
     EXPECT_EQ(last_capture_.find("exit=0"), std::string::npos) << sig;
@@ -386,12 +392,7 @@ TEST_F(TerminalTest, CrashSignalsFromOutsideRestoreTerminal) {
 TEST_F(TerminalTest, OtherFatalSignalsRestoreTerminal) {
   const std::string base_socket = socket_;
   for (int sig : {SIGUSR1, SIGALRM, SIGXFSZ}) {
-    socket_ = base_socket + "-" + std::to_string(sig);  // a fresh server each time
-    std::filesystem::remove(dir_ / "pid");
-    std::filesystem::remove(dir_ / "after");
-    StartDemo("");
-    ASSERT_TRUE(WaitForText("Press keys")) << sig << "\n" << last_capture_;
-    ASSERT_EQ(kill(DemoPid(), sig), 0);
+    ASSERT_NO_FATAL_FAILURE(SignalAFreshDemo(base_socket, sig));
     ASSERT_TRUE(WaitForText("exit=" + std::to_string(128 + sig))) << sig << "\n" << last_capture_;
     ExpectTerminalRestored();
     Tmux("kill-server");
