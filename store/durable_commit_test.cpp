@@ -41,6 +41,15 @@ struct Command {
   std::optional<std::string> record;  // nullopt: drop
 };
 
+// What the command leaves in contents.
+void Perform(const Command& command, Contents& contents) {
+  if (command.record) {
+    contents[command.key] = *command.record;
+  } else {
+    contents.erase(command.key);
+  }
+}
+
 std::string RecordFor(std::mt19937& random, const std::string& key) {
   // Lengths from one slot to several, as marks alone or with a memo.
   const size_t length = std::uniform_int_distribution<size_t>(3, 741)(random);
@@ -58,11 +67,10 @@ std::vector<Command> MakeCommands(unsigned seed, int count) {
     std::string key = "K" + std::to_string(10 + random() % 85);
     if (model.count(key) != 0 && random() % 3 == 0) {
       commands.push_back({key, std::nullopt});
-      model.erase(key);
     } else {
       commands.push_back({key, RecordFor(random, key)});
-      model[key] = *commands.back().record;
     }
+    Perform(commands.back(), model);
   }
   return commands;
 }
@@ -163,6 +171,18 @@ class DurableCommitTest : public ::testing::Test {
     return contents;
   }
 
+  // Reopens a copy made while command `running` ran (after[i]: the contents
+  // once i commands are done): it holds every command before, and the running
+  // one whole or not at all.  False when the copy does not open.
+  bool HoldsTheCompletedCommands(const fs::path& copy, const std::vector<Contents>& after, size_t running) {
+    const std::optional<Contents> found = Reopen(copy);
+    if (!found) return false;
+    EXPECT_TRUE(*found == after[running] || *found == after[running + 1])
+        << copy << " during command " << running << ": " << found->size() << " records, expected "
+        << after[running].size() << " or " << after[running + 1].size();
+    return true;
+  }
+
   fs::path dir_;
   fs::path old_dir_;
 };
@@ -190,11 +210,7 @@ TEST_F(DurableCommitTest, AKillAtAnyWriteLosesNoCompletedCommand) {
     running = i;
     ASSERT_TRUE(Apply(store, commands[i])) << i << ": " << Status().code;
     after[i + 1] = after[i];
-    if (commands[i].record) {
-      after[i + 1][commands[i].key] = *commands[i].record;
-    } else {
-      after[i + 1].erase(commands[i].key);
-    }
+    Perform(commands[i], after[i + 1]);
   }
   testing::SetFaultHook(nullptr);
   // Between commands the data header on disk has the marker clear.
@@ -203,13 +219,7 @@ TEST_F(DurableCommitTest, AKillAtAnyWriteLosesNoCompletedCommand) {
   ASSERT_GT(kills.size(), commands.size() * 4);
 
   for (const Kill& kill : kills) {
-    std::optional<Contents> found = Reopen(kill.copy);
-    if (!found) continue;
-    // The running command is there whole or not at all.
-    EXPECT_TRUE(*found == after[kill.command] || *found == after[kill.command + 1])
-        << kill.copy << " during command " << kill.command << ": " << found->size()
-        << " records, expected " << after[kill.command].size() << " or "
-        << after[kill.command + 1].size();
+    if (!HoldsTheCompletedCommands(kill.copy, after, kill.command)) continue;
     fs::remove_all(kill.copy);
   }
 }
@@ -261,24 +271,14 @@ TEST_F(DurableCommitTest, APowerLossLosesNoCompletedCommand) {
     running = i;
     ASSERT_TRUE(Apply(store, commands[i])) << i << ": " << Status().code;
     after[i + 1] = after[i];
-    if (commands[i].record) {
-      after[i + 1][commands[i].key] = *commands[i].record;
-    } else {
-      after[i + 1].erase(commands[i].key);
-    }
+    Perform(commands[i], after[i + 1]);
   }
   testing::SetFaultHook(nullptr);
   ASSERT_TRUE(CloseStore(store));
   ASSERT_GT(losses.size(), commands.size() * 4);
 
   for (const Loss& loss : losses) {
-    std::optional<Contents> found = Reopen(loss.copy);
-    if (found) {
-      EXPECT_TRUE(*found == after[loss.command] || *found == after[loss.command + 1])
-          << loss.copy << " during command " << loss.command << ": " << found->size()
-          << " records, expected " << after[loss.command].size() << " or "
-          << after[loss.command + 1].size();
-    }
+    HoldsTheCompletedCommands(loss.copy, after, loss.command);
     fs::remove_all(loss.copy);
   }
 }
@@ -290,11 +290,7 @@ TEST_F(DurableCommitTest, APlainStoreIsConsistentOnDiskAfterTheCommit) {
   Contents model;
   for (const Command& command : commands) {
     ASSERT_TRUE(Apply(store, command)) << Status().code;
-    if (command.record) {
-      model[command.key] = *command.record;
-    } else {
-      model.erase(command.key);
-    }
+    Perform(command, model);
   }
   EXPECT_EQ(Bytes("user.DAT")[20], 0);
   std::optional<Contents> found = Reopen(Snapshot("committed"));
