@@ -35,3 +35,21 @@ function(qorv_module name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endforeach()
 endfunction()
+
+# qorv_fuzz_target(NAME LIBRARY) makes the libFuzzer target NAME from NAME.cpp
+# of the calling folder over LIBRARY (only with -DQORV_FUZZ=ON and clang), and
+# in the ordinary test builds NAME_regression, which runs the seeds kept in the
+# folder's fuzz_corpus/ through the same entry points as a ctest test.
+function(qorv_fuzz_target name library)
+  if(QORV_FUZZ)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+    add_executable(${name} ${name}.cpp)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${library})
+  elseif(QORV_TESTS)
+    add_executable(${name}_regression ${name}.cpp ${PROJECT_SOURCE_DIR}/store/testing/fuzz_seed_driver.cpp)
+    target_link_libraries(${name}_regression PRIVATE ${library})
+    add_test(NAME ${name}_regression COMMAND ${name}_regression ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus)
+  endif()
+endfunction()
