@@ -1,0 +1,187 @@
+// Pins what the insert, remove and walk paths do to the files, byte for byte:
+// mixed workloads over three indexes of one store run in a budget of ten page
+// buffers, so that pages are evicted, written out and read again all the time.
+// Every file-layer call (operation, file, offset) is folded into one hash,
+// which fixes the order in which pages are read from and written to the index
+// file and so the least-recently-used order of the buffers; the files left
+// after closing are hashed too.  The expected values were taken from the
+// engine before any of its fast paths: a fast path that changes a byte
+// written, a page read or the buffer order changes one of them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/fault_injection.h"
+#include "store/store.h"
+#include "store/write_test_support.h"
+
+namespace store {
+namespace {
+
+// FNV-1a over whatever is folded in.
+class Hash {
+ public:
+  void Add(const void* data, size_t length) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < length; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001b3ull;
+  }
+  void Add(int64_t number) { Add(&number, sizeof number); }
+  void Add(std::string_view text) {
+    Add(int64_t(text.size()));
+    Add(text.data(), text.size());
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+// A small deterministic generator, so the workloads are the same everywhere.
+class Numbers {
+ public:
+  explicit Numbers(uint32_t seed) : state_(seed) {}
+  uint32_t Next(uint32_t below) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % below;
+  }
+
+ private:
+  uint32_t state_;
+};
+
+std::string Digits(uint32_t n, int width) {
+  std::string text(size_t(width), '0');
+  for (int i = width - 1; i >= 0; --i, n /= 10) text[size_t(i)] = char('0' + n % 10);
+  return text;
+}
+
+class WriteTraceTest : public write_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    // Ten buffers (2,472 bytes each above the 15,000 kept free), the rest of
+    // the budget for the store blocks.
+    StopStoreEngine();
+    SetHeapBudget(15000 + 10 * 2472 + 100);
+    ASSERT_EQ(StartStoreEngine(false, 15000, 0), 10u);
+    testing::SetFaultHook([this](testing::FileOp op, std::string_view file, int64_t offset) {
+      const size_t slash = file.find_last_of('/');
+      trace_.Add(int64_t(op));
+      trace_.Add(slash == std::string_view::npos ? file : file.substr(slash + 1));
+      trace_.Add(offset);
+      ++calls_;
+      return testing::Fault::kNone;
+    });
+  }
+
+  // The result of every call goes into the trace, so a changed code shows.
+  void Note(bool ok) {
+    trace_.Add(int64_t(ok));
+    trace_.Add(int64_t(Status().code));
+  }
+
+  void Walk(StoreHandle store, int key_no, bool forwards) {
+    ASSERT_TRUE(ResetCursor(store, key_no));
+    RecordRef ref = 0;
+    std::string key;
+    int32_t steps = 0;
+    while (forwards ? NextEntry(store, key_no, ref, key) : PreviousEntry(store, key_no, ref, key)) {
+      trace_.Add(ref);
+      trace_.Add(key);
+      ++steps;
+    }
+    Note(false);
+    EXPECT_EQ(steps, EntryCount(store, key_no));
+  }
+
+  uint64_t FileHash(const std::string& file) const {
+    Hash hash;
+    const std::string bytes = Bytes(file);
+    hash.Add(bytes);
+    return hash.value();
+  }
+
+  Hash trace_;
+  int64_t calls_ = 0;
+};
+
+TEST_F(WriteTraceTest, MixedWorkloadsWriteAndReadExactlyAsBefore) {
+  // Index 1: the result-index pattern (ascending refs under the empty key);
+  // index 2: duplicates of few distinct keys; index 3: unique keys.
+  const KeySpec layout[3] = {{1, true}, {5, true}, {12, false}};
+  StoreHandle store = Make("trace", 21, {layout[0], layout[1], layout[2]});
+  ASSERT_NE(store, nullptr);
+  Numbers numbers(20261220);
+  std::vector<std::pair<std::string, RecordRef>> in_two;
+  std::vector<std::string> in_three;
+  for (int round = 0; round < 4000; ++round) {
+    Note(InsertEntry(store, 1, RecordRef(round + 1), ""));
+    // Descending at first, then random with many duplicates of a key.
+    const std::string two = round < 1200 ? Digits(uint32_t(5000 - round), 5)
+                                         : Digits(numbers.Next(400), 5);
+    const RecordRef two_ref = RecordRef(numbers.Next(50) + 1);
+    const bool two_added = InsertEntry(store, 2, two_ref, two);
+    Note(two_added);
+    if (two_added) in_two.emplace_back(two, two_ref);
+    const std::string three = Digits(numbers.Next(1000000), 12);
+    const bool three_added = InsertEntry(store, 3, RecordRef(round + 7), three);
+    Note(three_added);
+    if (three_added) in_three.push_back(three);
+    // Every few rounds some removals, of present and absent entries.
+    if (round % 5 == 4) {
+      const size_t at = numbers.Next(uint32_t(in_two.size()));
+      Note(RemoveEntry(store, 2, in_two[at].second, in_two[at].first));
+      in_two.erase(in_two.begin() + long(at));
+      Note(RemoveEntry(store, 2, 999, "00000"));
+      const size_t three_at = numbers.Next(uint32_t(in_three.size()));
+      Note(RemoveEntry(store, 3, 0, in_three[three_at]));
+      in_three.erase(in_three.begin() + long(three_at));
+    }
+    if (round % 7 == 6) Note(RemoveEntry(store, 1, RecordRef(round - 3), ""));
+  }
+  // Remove most of index 2 again, so pages merge and are freed and reused.
+  for (size_t i = 0; i < in_two.size(); i += 2) {
+    Note(RemoveEntry(store, 2, in_two[i].second, in_two[i].first));
+  }
+  for (int round = 0; round < 300; ++round) {
+    Note(InsertEntry(store, 2, RecordRef(round + 100), Digits(numbers.Next(400), 5)));
+  }
+  for (int key_no = 1; key_no <= 3; ++key_no) {
+    Walk(store, key_no, true);
+    Walk(store, key_no, false);
+  }
+  ASSERT_TRUE(CloseStore(store));
+  EXPECT_GT(calls_, 20000);  // the budget really made pages go and come back
+  EXPECT_EQ(trace_.value(), 8938722718987263870ull);
+  EXPECT_EQ(FileHash("trace.IX"), 8668164553067801224ull);
+  EXPECT_EQ(FileHash("trace.DAT"), 17722613899718886206ull);
+}
+
+TEST_F(WriteTraceTest, KeepDiaryChangesLogAndWriteExactlyAsBefore) {
+  const KeySpec layout{4, true};
+  StoreHandle store = Make("diary", 21, {layout}, true);
+  ASSERT_NE(store, nullptr);
+  Numbers numbers(7);
+  std::vector<std::pair<std::string, RecordRef>> present;
+  for (int round = 0; round < 400; ++round) {
+    const std::string key = Digits(numbers.Next(3000), 4);
+    const bool added = InsertEntry(store, 1, RecordRef(round + 1), key);
+    Note(added);
+    if (added) present.emplace_back(key, RecordRef(round + 1));
+    if (round % 3 == 2) {
+      const size_t at = numbers.Next(uint32_t(present.size()));
+      Note(RemoveEntry(store, 1, present[at].second, present[at].first));
+      present.erase(present.begin() + long(at));
+    }
+  }
+  Walk(store, 1, true);
+  ASSERT_TRUE(CloseStore(store));
+  EXPECT_EQ(trace_.value(), 7674563040444908885ull);
+  EXPECT_EQ(FileHash("diary.IX"), 6286068054133206262ull);
+}
+
+}  // namespace
+}  // namespace store
