@@ -21,7 +21,7 @@ bool ReadRecordBytes(store::StoreHandle file, store::RecordRef ref, std::string_
 bool ReadTitleRecord(store::StoreHandle title_file, store::RecordRef ref, TitleRecord& title) {
   std::string_view bytes;
   if (!ReadRecordBytes(title_file, ref, bytes)) return false;
-  title = DecodeTitleRecord(bytes);
+  DecodeTitleRecordInto(bytes, title);
   return true;
 }
 

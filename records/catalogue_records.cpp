@@ -27,6 +27,15 @@ class FieldReader {
   std::string String(size_t at, size_t capacity) const {
     return Bytes(at + 1, std::min<size_t>(Byte(at), capacity));
   }
+  // The same string, put into out, which keeps its allocation (clear and
+  // append: the cheapest way to std::string of copying into its capacity).
+  void StringInto(size_t at, size_t capacity, std::string& out) const {
+    out.clear();
+    const size_t start = at + 1;
+    if (start >= bytes_.size()) return;
+    const size_t count = std::min<size_t>(Byte(at), capacity);
+    out.append(bytes_.data() + start, std::min(count, bytes_.size() - start));
+  }
 
  private:
   std::string_view bytes_;
@@ -87,11 +96,16 @@ size_t FirstLength(const ArtistRecord& a) {
 }  // namespace
 
 TitleRecord DecodeTitleRecord(std::string_view bytes) {
-  const FieldReader r(bytes);
   TitleRecord t;
+  DecodeTitleRecordInto(bytes, t);
+  return t;
+}
+
+void DecodeTitleRecordInto(std::string_view bytes, TitleRecord& t) {
+  const FieldReader r(bytes);
   t.Unused = r.Byte(0);
-  t.TitleKey = r.String(1, 2);
-  t.SortKey = r.String(4, 12);
+  r.StringInto(1, 2, t.TitleKey);
+  r.StringInto(4, 12, t.SortKey);
   t.Year = r.Byte(17);
   t.MpaaCode = r.Byte(18);
   t.CriticsCode = r.Byte(19);
@@ -99,8 +113,7 @@ TitleRecord DecodeTitleRecord(std::string_view bytes) {
   t.RunTime = r.U16(21);
   t.ActorStart = r.Byte(23);
   t.DirectorStart = r.Byte(24);
-  t.TitleText = r.String(25, kMaxTextLength);
-  return t;
+  r.StringInto(25, kMaxTextLength, t.TitleText);
 }
 
 std::string EncodeTitleRecord(const TitleRecord& t) {
@@ -193,7 +206,9 @@ std::string EncodeUserRecord(const UserRecord& u) {
   return w.Take();
 }
 
-std::string DisplayTitle(const TitleRecord& t) {
+std::string DisplayTitle(const TitleRecord& t) { return std::string(DisplayTitleView(t)); }
+
+std::string_view DisplayTitleView(const TitleRecord& t) {
   const size_t length = t.TitleText.size();
   size_t end = length;
   if (t.ActorStart != 0) {
@@ -201,7 +216,7 @@ std::string DisplayTitle(const TitleRecord& t) {
   } else if (t.DirectorStart != 0 && t.DirectorStart != length + 1) {
     end = std::min<size_t>(t.DirectorStart - 1, length);
   }
-  return t.TitleText.substr(0, std::min(end, kDisplayTitleMax));
+  return std::string_view(t.TitleText).substr(0, std::min(end, kDisplayTitleMax));
 }
 
 std::vector<store::RecordRef> ActorRefs(const TitleRecord& t) {

@@ -101,6 +101,9 @@ struct UserRecord {
 // ---- Decoding and encoding -------------------------------------------------
 
 TitleRecord DecodeTitleRecord(std::string_view bytes);
+// The same record decoded into `title`, whose strings keep their allocations
+// (a scan over every title reads into one buffer without a malloc a title).
+void DecodeTitleRecordInto(std::string_view bytes, TitleRecord& title);
 ArtistRecord DecodeArtistRecord(std::string_view bytes);
 OscarRecord DecodeOscarRecord(std::string_view bytes);
 UserRecord DecodeUserRecord(std::string_view bytes);
@@ -117,6 +120,8 @@ std::string EncodeUserRecord(const UserRecord& record);
 // before DirectorStart unless that is 0 or just past the text, else the whole
 // text; at most its first 60 characters.
 std::string DisplayTitle(const TitleRecord& title);
+// The same text as a view into title.TitleText (valid while that is unchanged).
+std::string_view DisplayTitleView(const TitleRecord& title);
 
 // The ShortRefs of the title's actors and directors, in billing order; only
 // whole references inside TitleText.  Actors run from ActorStart up to

@@ -97,6 +97,20 @@ TEST(CatalogueRecordsTest, DamagedTitleRecordsDecodeWithinTheirBytes) {
   const TitleRecord cut = DecodeTitleRecord(bytes.substr(0, 20));
   EXPECT_EQ(cut.Year, 5);
   EXPECT_EQ(cut.RunTime, 0);
+
+  // Decoded into a record that held a longer title, nothing of it is left.
+  TitleRecord full;
+  full.TitleKey = "xy";
+  full.SortKey = std::string(12, 'z');
+  full.TitleText = std::string(255, 'w');
+  full.ActorStart = 9;
+  const std::string full_bytes = EncodeTitleRecord(full);
+  for (const std::string_view damaged : {std::string_view(bytes), std::string_view(bytes).substr(0, 20),
+                                         std::string_view(bytes).substr(0, 3), std::string_view()}) {
+    TitleRecord reused = DecodeTitleRecord(full_bytes);
+    DecodeTitleRecordInto(damaged, reused);
+    EXPECT_EQ(EncodeTitleRecord(reused), EncodeTitleRecord(DecodeTitleRecord(damaged))) << damaged.size();
+  }
 }
 
 TEST(CatalogueRecordsTest, ArtistRecordLayoutAndNames) {

@@ -26,6 +26,15 @@ std::string RightAligned(int64_t number, size_t width) {
   return text;
 }
 
+// A count of CountFoundDeferred() not yet on the screen.
+bool found_pending = false;
+
+void WriteFound() {
+  screen::GotoXY(kFoundColumn, kFoundRow);
+  screen::Write(RightAligned(SearchProgress.found, 4));
+  found_pending = false;
+}
+
 }  // namespace
 
 void StartSearchProgress() {
@@ -40,6 +49,7 @@ void StartSearchProgress() {
   screen::Write("Titles to Search" + RightAligned(SearchProgress.total, 6));
   screen::GotoXY(27, kFoundRow);
   screen::Write("Number Found =" + RightAligned(SearchProgress.found, 4));
+  found_pending = false;
   SearchProgress.examined = 0;
 }
 
@@ -49,14 +59,29 @@ void StepSearchProgress() {
   const int32_t examined = SearchProgress.examined;
   SearchProgress.remaining = static_cast<uint16_t>(total >= examined ? total - examined : 0);
   if (SearchProgress.remaining % 100 != 0) return;
+  // The count first: CountFound() would have written it before this step.
+  WritePendingFound();
   screen::GotoXY(kCountColumn, kCountRow);
   screen::Write(RightAligned(SearchProgress.remaining, 6));
 }
 
 void CountFound() {
-  screen::GotoXY(kFoundColumn, kFoundRow);
   SearchProgress.found += 1;
-  screen::Write(RightAligned(SearchProgress.found, 4));
+  WriteFound();
+}
+
+void CountFoundDeferred() {
+  SearchProgress.found += 1;
+  found_pending = true;
+  // Every count is written from the same column and is at least as wide as
+  // the ones before it, so the last one covers them all; only the wrap of
+  // the 16-bit counter makes a narrower one, and the widest count before it
+  // is written as CountFound() would have written it.
+  if (SearchProgress.found == UINT16_MAX) WriteFound();
+}
+
+void WritePendingFound() {
+  if (found_pending) WriteFound();
 }
 
 }  // namespace search

@@ -22,4 +22,12 @@ void StepSearchProgress();
 // One title accepted; the count is rewritten.
 void CountFound();
 
+// One title accepted, the count written later: before the countdown's next
+// rewrite or by WritePendingFound(), whichever comes first.  For a scan that
+// waits for no key and shows nothing else between its steps: after each
+// countdown rewrite and after WritePendingFound() the screen and the cursor
+// are what CountFound() after every title would have left.
+void CountFoundDeferred();
+void WritePendingFound();
+
 }  // namespace search

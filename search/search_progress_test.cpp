@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,63 @@ TEST_F(SearchProgressTest, TheCountdownMovesEveryHundredTitlesAndStopsAtZero) {
     store::CloseStore(records::TitleFile);
     store::EraseStoreFiles(Name("roriroru"));
   }
+}
+
+TEST_F(SearchProgressTest, ADeferredCountLeavesTheScreenOfACountWrittenAtEveryTitle) {
+  // Titles matching by number (1-based) in a scan of 250; a count may start
+  // high, so that the 16-bit counter wraps in the scan.
+  struct Case {
+    const char* name;
+    std::vector<int> matching;
+    uint16_t found_before = 0;
+  };
+  const Case cases[] = {
+      {"none", {}},
+      {"only before the first countdown step", {1, 2, 3}},
+      {"on the titles that step the countdown", {50, 150, 250}},
+      {"just after a countdown step, then none", {51, 52}},
+      {"the last title", {7, 250}},
+      {"past four digits", {10, 60, 120}, 9998},
+      {"the counter wraps", {10, 20, 30, 140, 141, 142, 143, 144, 145}, 65531},
+  };
+  // The progress rows and the cursor after every countdown step and at the
+  // end, with the count written at once or deferred.
+  using Seen = std::vector<std::string>;
+  const auto run = [this](const Case& c, bool deferred) {
+    OpenTitles(250);
+    StartSearchProgress();
+    SearchProgress.found = c.found_before;
+    Seen seen;
+    const auto look = [&] {
+      seen.push_back(screen::ScreenRow(11) + "|" + screen::ScreenRow(12) + "|" +
+                     std::to_string(screen::WhereX()) + "," + std::to_string(screen::WhereY()));
+    };
+    for (int title = 1; title <= 250; ++title) {
+      StepSearchProgress();
+      if (SearchProgress.remaining % 100 == 0) look();
+      if (std::find(c.matching.begin(), c.matching.end(), title) == c.matching.end()) continue;
+      if (deferred) {
+        CountFoundDeferred();
+      } else {
+        CountFound();
+      }
+    }
+    if (deferred) WritePendingFound();
+    look();
+    store::CloseStore(records::TitleFile);
+    store::EraseStoreFiles(Name("roriroru"));
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Seen at_once = run(c, false);
+    const Seen deferred = run(c, true);
+    EXPECT_EQ(deferred, at_once);
+    EXPECT_EQ(SearchProgress.found, static_cast<uint16_t>(c.found_before + c.matching.size()));
+  }
+  // The count wrapped to 4 leaves the last digit of 65535 behind, as at once.
+  const std::string row = screen::ScreenRow(12);
+  EXPECT_EQ(row.substr(row.find("Number"), 19), "Number Found =   45");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "search/word_search.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "dialogue/helpers.h"
@@ -40,9 +43,25 @@ std::string AskForWord() {
 }  // namespace
 
 bool TitleHoldsWord(const records::TitleRecord& title, std::string_view upper_word) {
-  const std::string searched =
-      dialogue::UpperCase(records::DisplayTitle(title)).substr(0, kSearchedTitleLength);
-  return searched.find(upper_word) != std::string::npos;
+  // UpperCase(DisplayTitle(title)).substr(0, 50).find(upper_word), matched in
+  // place without making a string: the displayed title is at most 60
+  // characters, so UpperCase's own cut at 79 never applies and the cut at 50
+  // is the only one.  Each character is upper-cased by the same table.
+  static_assert(records::kDisplayTitleMax < 79 && kSearchedTitleLength <= records::kDisplayTitleMax);
+  const std::string_view shown = records::DisplayTitleView(title);
+  const std::string_view searched = shown.substr(0, std::min(shown.size(), kSearchedTitleLength));
+  const size_t word_length = upper_word.size();
+  if (word_length == 0) return true;  // as find() of an empty text
+  if (word_length > searched.size()) return false;
+  static const std::array<uint8_t, 256>& upper = dialogue::UpperCaseTable();
+  const auto upper_at = [&](size_t at) { return static_cast<char>(upper[static_cast<uint8_t>(searched[at])]); };
+  for (size_t start = 0; start + word_length <= searched.size(); ++start) {
+    if (upper_at(start) != upper_word[0]) continue;
+    size_t matched = 1;
+    while (matched < word_length && upper_at(start + matched) == upper_word[matched]) ++matched;
+    if (matched == word_length) return true;
+  }
+  return false;
 }
 
 bool WordSearch() {
@@ -62,8 +81,11 @@ bool WordSearch() {
     if (!records::ReadTitleRecord(records::TitleFile, title_ref, views::TitleBuffer)) continue;
     if (!TitleHoldsWord(views::TitleBuffer, word)) continue;
     store::InsertEntry(ResultFile, kSelectionIndex, title_ref, "");
-    CountFound();
+    // Nothing is shown until the scan ends: the count is written at the
+    // countdown's steps and once after the last title.
+    CountFoundDeferred();
   }
+  WritePendingFound();
   AttachResultIndex();
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/helpers.h"
 #include "records/catalogue_records.h"
 #include "records/open_stores.h"
 #include "screen/frontend.h"
@@ -195,6 +196,51 @@ TEST_F(WordSearchTest, ATitleThatCannotBeReadIsNotTakenForTheOneBeforeIt) {
   EXPECT_EQ(ref, 3);
   EXPECT_FALSE(store::NextEntry(TitleFile, kSelectionIndex, ref, key));
   DropResultIndex();
+}
+
+// The match against the text it stands for: the word in the upper-cased
+// displayed title cut to 50 characters.
+TEST(TitleHoldsWordTest, MatchesTheUpperCasedDisplayedTitleCutToFifty) {
+  struct Case {
+    const char* name;
+    std::string text;  // TitleText
+    uint8_t actor_start;
+    uint8_t director_start;
+    std::string word;  // as the search passes it: upper-cased
+    bool holds;
+  };
+  const std::string forty_seven(47, '.');
+  const Case cases[] = {
+      {"lower case title", "the other side", 0, 0, "THE", true},
+      {"mixed case inside a word", "AnOtHeR", 0, 0, "OTHER", true},
+      {"a lower-case word is taken as given", "the other side", 0, 0, "the", false},
+      {"restart after a partial match", "THTHAAAB", 0, 0, "THAAAB", true},
+      {"code page 437 letters upper-cased", "caf\x82 \x84pfel", 0, 0, "CAF\x90 \x8E", true},
+      {"an accented letter upper-cases to a plain one", "\xA0m\xA1", 0, 0, "AMI", true},
+      {"bytes without case match only themselves", "\xE1\xFE\xB0", 0, 0, "\xE1\xFE\xB0", true},
+      {"a zero byte in the text", std::string("AB\0CD", 5), 0, 0, std::string("B\0C", 3), true},
+      {"the word ends at the 50th character", forty_seven + "xyz", 0, 0, "XYZ", true},
+      {"the word runs past the 50th character", forty_seven + ".xyz", 0, 0, "XYZ", false},
+      {"a title shorter than the word", "AB", 0, 0, "ABC", false},
+      {"the word equals the whole title", "abc", 0, 0, "ABC", true},
+      {"an empty title", "", 0, 0, "ABC", false},
+      {"the actor references are not searched", "DAWNQRST", 5, 7, "DAWNQ", false},
+      {"director start just past the text: the whole text", "DAWNQR", 0, 7, "WNQR", true},
+      {"director start cuts the text", "DAWNQR", 0, 5, "WNQ", false},
+      {"actor start past the text (damaged): the whole text", "DAWN", 200, 0, "DAWN", true},
+      {"actor start 1 (damaged): nothing displayed", "DAWN", 1, 0, "DAW", false},
+      {"an empty word is in every title", "DAWN", 0, 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records::TitleRecord title;
+    title.TitleText = c.text;
+    title.ActorStart = c.actor_start;
+    title.DirectorStart = c.director_start;
+    EXPECT_EQ(TitleHoldsWord(title, c.word), c.holds);
+    const std::string searched = dialogue::UpperCase(records::DisplayTitle(title)).substr(0, 50);
+    EXPECT_EQ(searched.find(c.word) != std::string::npos, c.holds) << "the case itself is wrong";
+  }
 }
 
 }  // namespace
