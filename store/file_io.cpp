@@ -109,6 +109,18 @@ bool CheckOpen(const StoreFile& file) {
   return FailWith(code::kInvalidHandle, EBADF);
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{true, uint64_t(info.st_dev), uint64_t(info.st_ino)};
+}
+
+// A file just opened or created starts with no window and no run.
+void Attach(StoreFile& file, int fd, std::string path, const FileIdentity& identity) {
+  file.fd = fd;
+  file.name = std::move(path);
+  file.identity = identity;
+  file.read_ahead.Reset();
+}
+
 }  // namespace
 
 bool CreateFile(StoreFile& file, std::string_view name) {
@@ -117,8 +129,12 @@ bool CreateFile(StoreFile& file, std::string_view name) {
   std::string path(name);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return FailHost(FileOp::kCreate, errno);
-  file.fd = fd;
-  file.name = path;
+  // The file may have been open already (under another StoreFile) and is
+  // empty now: its windows no longer hold what it holds.
+  struct stat info;
+  const FileIdentity identity = ::fstat(fd, &info) == 0 ? IdentityOf(info) : FileIdentity{};
+  WindowsDrop(identity);
+  Attach(file, fd, path, identity);
   file.read_only = false;
   file.unsynced = true;
   return true;
@@ -136,8 +152,7 @@ bool OpenFile(StoreFile& file, std::string_view name, bool read_only) {
     ::close(fd);
     return FailWith(code::kInvalidAccess, EISDIR);
   }
-  file.fd = fd;
-  file.name = path;
+  Attach(file, fd, path, IdentityOf(info));
   file.read_only = read_only;
   file.unsynced = false;
   return true;
@@ -151,6 +166,8 @@ bool CloseFile(StoreFile& file) {
   int result = ::close(file.fd);
   int error = errno;
   file.fd = -1;
+  file.identity = FileIdentity{};
+  file.read_ahead.Reset();
   if (injected) return false;
   if (result != 0 && error != EINTR) return FailHost(FileOp::kClose, error);
   return true;
@@ -163,11 +180,22 @@ bool ReadAt(StoreFile& file, int64_t offset, void* buffer, int64_t length) {
   if (offset < 0) return FailWith(code::kOtherHostError, EINVAL);
   RecordFunction(file_function::kRead);
   if (Injected(FileOp::kRead, file.name, offset)) return false;
+  // Read-ahead, after the hook so that faults and calls are as for any read.
+  // A read it cannot serve completely falls through to the reads below, so
+  // that failures and short reads are exactly those of a plain read.
+  if (length > 0) {
+    ReadAhead& ahead = file.read_ahead;
+    if (ahead.Serve(offset, buffer, length)) return true;
+    if (ahead.ShouldFill(offset, length) &&
+        ahead.FillAndServe(file.fd, file.identity, offset, buffer, length)) {
+      return true;
+    }
+  }
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;
   while (done < length) {
     int64_t piece = length - done < kMaxTransfer ? length - done : kMaxTransfer;
-    ssize_t got = ::pread(file.fd, out + done, size_t(piece), off_t(offset + done));
+    int64_t got = HostRead(file.fd, out + done, piece, offset + done);
     if (got < 0) {
       if (errno == EINTR) continue;
       return FailHost(FileOp::kRead, errno);
@@ -190,12 +218,16 @@ bool WriteAt(StoreFile& file, int64_t offset, const void* buffer, int64_t length
   while (done < length) {
     int64_t piece = length - done < kMaxTransfer ? length - done : kMaxTransfer;
     ssize_t put = ::pwrite(file.fd, in + done, size_t(piece), off_t(offset + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EFBIG) return FailWith(code::kShortWrite, uint16_t(errno));
-      return FailHost(FileOp::kWrite, errno);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int error = put < 0 ? errno : 0;
+      // What the failed call left in the file is not known.
+      WindowsDrop(file.identity);
+      if (error == 0) return FailWith(code::kShortWrite, 0);
+      if (error == ENOSPC || error == EFBIG) return FailWith(code::kShortWrite, uint16_t(error));
+      return FailHost(FileOp::kWrite, error);
     }
-    if (put == 0) return FailWith(code::kShortWrite, 0);
+    WindowsSeeWrite(file.identity, offset + done, in + done, put);
     done += put;
     file.unsynced = true;
   }
@@ -247,7 +279,12 @@ bool TruncateFile(StoreFile& file, int64_t length) {
   RecordFunction(file_function::kWrite);
   if (Injected(FileOp::kTruncate, file.name, length)) return false;
   if (!CheckOpen(file)) return false;
-  if (::ftruncate(file.fd, off_t(length)) != 0) return FailHost(FileOp::kTruncate, errno);
+  if (::ftruncate(file.fd, off_t(length)) != 0) {
+    const int error = errno;
+    WindowsDrop(file.identity);
+    return FailHost(FileOp::kTruncate, error);
+  }
+  WindowsSeeTruncate(file.identity, length);
   file.unsynced = true;
   return true;
 }

@@ -14,11 +14,17 @@
 //   everything else -> 10140
 // A read that delivers fewer bytes than asked gives 10070; a write that writes
 // fewer (ENOSPC included) gives 10075.
+//
+// Reads that run forward through a file may be served from a read-ahead
+// window (read_window.h); the fault hook and the recorded functions are the
+// same for them as for any read.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "store/read_window.h"
 
 namespace store {
 
@@ -30,6 +36,9 @@ struct StoreFile {
   bool read_only = false;
   // Something was written since the file was last flushed (SyncFile).
   bool unsynced = false;
+  // The open file's device and inode, and its read-ahead (read_window.h).
+  FileIdentity identity;
+  ReadAhead read_ahead;
   bool IsOpen() const { return fd >= 0; }
 };
 

@@ -1,10 +1,13 @@
-// The file layer: host errors mapped to store codes, short transfers, and the
-// fault hook.
+// The file layer: host errors mapped to store codes, short transfers, the
+// fault hook, and the read-ahead of reads that run forward.
 #include "store/file_io.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "store/fault_injection.h"
 #include "store/status.h"
@@ -134,6 +137,210 @@ TEST_F(FileIoTest, InjectedFaultsAndTheRecordedFunction) {
   EXPECT_EQ(Status().code, code::kShortWrite);
   EXPECT_EQ(StatusClassOf(code::kShortWrite), 4);
   EXPECT_EQ(StatusClassOf(code::kDriveNotReady), 2);
+  CloseFile(file);
+}
+
+// What one read gives: its result, the status code and the bytes delivered
+// (on a failure, whatever the read left in the buffer).
+struct ReadResult {
+  bool ok = false;
+  int16_t code = 0;
+  std::vector<uint8_t> bytes;
+  bool operator==(const ReadResult&) const = default;
+};
+
+ReadResult Read(StoreFile& file, int64_t offset, int64_t length) {
+  Status() = StoreStatus{};
+  ReadResult result;
+  result.bytes.assign(size_t(length), 0xEE);
+  result.ok = ReadAt(file, offset, result.bytes.data(), length);
+  result.code = Status().code;
+  return result;
+}
+
+class ReadAheadTest : public FileIoTest {
+ protected:
+  // A file of size bytes, each byte a function of its offset.
+  std::string MakeFile(const std::string& name, int64_t size) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + i / 251);
+    testing::WriteWholeFile(dir_.File(name), bytes);
+    return dir_.File(name);
+  }
+  // The same read on a file opened just for it: no run, no window.
+  static ReadResult PlainRead(const std::string& path, int64_t offset, int64_t length) {
+    StoreFile fresh;
+    EXPECT_TRUE(OpenFile(fresh, path, true));
+    ReadResult result = Read(fresh, offset, length);
+    CloseFile(fresh);
+    return result;
+  }
+  // Reads slots of length bytes forward from offset until the window is made
+  // and one more; returns where the window starts.
+  static int64_t RunForward(StoreFile& file, int64_t offset, int64_t length) {
+    for (int i = 0; i <= kForwardStepsBeforeWindow + 1; ++i) {
+      EXPECT_TRUE(Read(file, offset + i * length, length).ok);
+    }
+    return offset + kForwardStepsBeforeWindow * length;
+  }
+};
+
+TEST_F(ReadAheadTest, ForwardRunsDeliverTheFileAcrossWindowEdgesAndAtItsEnd) {
+  const int64_t size = 3 * kWindowBytes + 777;
+  const std::string path = MakeFile("run.DAT", size);
+  struct Case {
+    int64_t first, length, gap;
+  } cases[] = {
+      {0, 128, 0},      // slot after slot, as a walk of a compiled index reads
+      {5, 1000, 0},     // reads that straddle each window edge
+      {128, 128, 256},  // skipped slots inside and past a window
+      {0, 9800, 0},     // a long read that still takes a window
+      {0, 20000, 0},    // too long for a window: made as asked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("length " + std::to_string(c.length) + " gap " + std::to_string(c.gap));
+    StoreFile file;
+    ASSERT_TRUE(OpenFile(file, path, true));
+    uint64_t host_reads = 0;
+    uint64_t plain_host_reads = 0;
+    // Up to and past the end: the last reads are short and fail as plain ones.
+    for (int64_t offset = c.first; offset < size + c.length; offset += c.length + c.gap) {
+      uint64_t before = testing::HostReadCalls();
+      const ReadResult got = Read(file, offset, c.length);
+      host_reads += testing::HostReadCalls() - before;
+      before = testing::HostReadCalls();
+      const ReadResult plain = PlainRead(path, offset, c.length);
+      plain_host_reads += testing::HostReadCalls() - before;
+      ASSERT_EQ(got, plain) << "at " << offset;
+    }
+    if (c.length > kLargestWindowedRead) {
+      EXPECT_EQ(host_reads, plain_host_reads);
+    } else {
+      // The reads before the run is seen, one fill per window, and at the end
+      // for each failing read a fill and the plain read that fails.
+      const int64_t per_window = kWindowBytes - c.length - c.gap;
+      EXPECT_LE(host_reads, uint64_t(kForwardStepsBeforeWindow + size / per_window + 1 + 6));
+    }
+    CloseFile(file);
+  }
+  // Reads that end one short of a window's end, at it, and one past it.
+  StoreFile file;
+  ASSERT_TRUE(OpenFile(file, path, true));
+  const int64_t window_end = RunForward(file, 0, 128) + kWindowBytes;
+  for (int64_t end : {window_end - 1, window_end, window_end + 1}) {
+    ASSERT_EQ(Read(file, end - 128, 128), PlainRead(path, end - 128, 128)) << "to " << end;
+  }
+  CloseFile(file);
+}
+
+TEST_F(ReadAheadTest, ChangesMadeThroughTheLayerAreSeenByTheNextRead) {
+  const int64_t size = 2 * kWindowBytes;
+  const int64_t slot = 128;
+  const std::string path = MakeFile("w.DAT", size);
+  const std::vector<uint8_t> patch(300, 0x5A);
+  // Each change is made while a window holds the start of the file (from
+  // 8 slots on); the slots of that window and past it are then read back.
+  struct Case {
+    const char* what;
+    std::function<void(StoreFile& reader, StoreFile& other)> change;
+  } cases[] = {
+      {"a write through the reading file",
+       [&](StoreFile& reader, StoreFile&) {
+         ASSERT_TRUE(WriteAt(reader, 1000, patch.data(), 300));
+       }},
+      {"a write through a second file on the same path",
+       [&](StoreFile&, StoreFile& other) { ASSERT_TRUE(WriteAt(other, 1000, patch.data(), 300)); }},
+      {"a write that starts before the window",
+       [&](StoreFile&, StoreFile& other) { ASSERT_TRUE(WriteAt(other, 900, patch.data(), 300)); }},
+      {"zeros written over the window's end",
+       [&](StoreFile&, StoreFile& other) {
+         ASSERT_TRUE(ExtendWithZeros(other, 8 * slot + kWindowBytes - 700, 2000));
+       }},
+      {"a truncation inside the window",
+       [&](StoreFile&, StoreFile& other) { ASSERT_TRUE(TruncateFile(other, 2000)); }},
+      {"the file created anew",
+       [&](StoreFile&, StoreFile& other) {
+         CloseFile(other);
+         ASSERT_TRUE(CreateFile(other, path));
+       }},
+      {"closed and opened again after a change by other means",
+       [&](StoreFile& reader, StoreFile&) {
+         CloseFile(reader);
+         std::vector<uint8_t> changed(size_t(size), 0x33);
+         testing::WriteWholeFile(path, changed);
+         ASSERT_TRUE(OpenFile(reader, path, false));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile("w.DAT", size);
+    StoreFile reader, other;
+    ASSERT_TRUE(OpenFile(reader, path, false));
+    ASSERT_TRUE(OpenFile(other, path, false));
+    const int64_t window_start = RunForward(reader, (8 - kForwardStepsBeforeWindow) * slot, slot);
+    c.change(reader, other);
+    for (int64_t offset = window_start; offset < window_start + kWindowBytes + 4 * slot;
+         offset += slot) {
+      ASSERT_EQ(Read(reader, offset, slot), PlainRead(path, offset, slot)) << "at " << offset;
+    }
+    CloseFile(reader);
+    CloseFile(other);
+  }
+}
+
+TEST_F(ReadAheadTest, ReadsThatDoNotRunForwardStaySingleReads) {
+  const std::string path = MakeFile("r.DAT", 4 * kWindowBytes);
+  StoreFile file;
+  ASSERT_TRUE(OpenFile(file, path, true));
+  const int64_t slot = 128;
+  // A chained record of a few slots read once, backward steps, far jumps, and
+  // a slot read again: each is one host read of its own.
+  std::vector<int64_t> slots;
+  for (int i = 0; i < kForwardStepsBeforeWindow; ++i) slots.push_back(300 + i);
+  for (int64_t s : {100, 99, 98, 97, 96, 95, 1500, 20, 1900, 1900, 1900, 1900, 700, 10}) {
+    slots.push_back(s);
+  }
+  for (int64_t s : slots) {
+    const uint64_t before = testing::HostReadCalls();
+    ASSERT_EQ(Read(file, s * slot, slot), PlainRead(path, s * slot, slot)) << "slot " << s;
+    // This read and the plain one.
+    EXPECT_EQ(testing::HostReadCalls() - before, 2u) << "slot " << s;
+  }
+  CloseFile(file);
+}
+
+TEST_F(ReadAheadTest, ReadsFromAWindowStillAskTheFaultHook) {
+  const std::string path = MakeFile("f.DAT", kWindowBytes);
+  StoreFile file;
+  ASSERT_TRUE(OpenFile(file, path, true));
+  RunForward(file, 0, 128);
+  struct Case {
+    Fault fault;
+    int16_t code;
+  } cases[] = {{Fault::kDriveNotReady, code::kDriveNotReady},
+               {Fault::kShortRead, code::kShortRead},
+               {Fault::kHostError, code::kOtherHostError},
+               {Fault::kNone, 0}};
+  int64_t offset = 128 * (kForwardStepsBeforeWindow + 2);
+  for (const Case& c : cases) {
+    std::vector<std::pair<FileOp, int64_t>> asked;
+    testing::SetFaultHook([&](FileOp op, std::string_view, int64_t at) {
+      asked.emplace_back(op, at);
+      return op == FileOp::kRead ? c.fault : Fault::kNone;
+    });
+    const uint64_t before = testing::HostReadCalls();
+    const ReadResult got = Read(file, offset, 128);
+    EXPECT_EQ(testing::HostReadCalls(), before);  // the window holds it
+    EXPECT_EQ(got.ok, c.code == 0);
+    EXPECT_EQ(got.code, c.code);
+    const std::vector<std::pair<FileOp, int64_t>> expected = {{FileOp::kSeek, offset},
+                                                              {FileOp::kRead, offset}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(Status().dos_function, file_function::kRead);
+    offset += 128;
+  }
+  testing::SetFaultHook(nullptr);
+  EXPECT_EQ(Read(file, offset - 128, 128), PlainRead(path, offset - 128, 128));
   CloseFile(file);
 }
 
