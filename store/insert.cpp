@@ -118,29 +118,33 @@ class Insertion {
   bool Redistribute(PageBuffer& left, int r, PageBuffer& parent, int sep, PageBuffer& right,
                     bool overflow_left) {
     if (!Log(&left) || !Log(&right) || !Log(&parent)) return false;
-    Item all[2 * kMaxItems + 2];
-    int t = 0;
+    ItemRow all;
+    // The overflowing page's items with the pending item after position r
+    // (r is at most its count: it came from searching this page).
     auto take_page = [&](const PageBuffer& page, bool with_pending) {
-      if (with_pending && r == 0) all[t++] = pending_;
-      for (int i = 1; i <= ItemCount(page); ++i) {
-        all[t++] = GetItem(page, i);
-        if (with_pending && i == r) all[t++] = pending_;
+      const int n = ItemCount(page);
+      if (!with_pending) {
+        all.Append(page, 1, n);
+        return;
       }
+      all.Append(page, 1, r);
+      all.Append(pending_);
+      all.Append(page, r + 1, n - r);
     };
     take_page(left, overflow_left);
     Item separator = GetItem(parent, sep);
     SetChildOf(separator, LeftmostChild(right));
-    all[t++] = separator;
+    all.Append(separator);
     take_page(right, !overflow_left);
 
-    const int total = t;  // S + 64
+    const int total = all.count();  // S + 64
     const int keep_left = overflow_left ? total / 2 : total - 1 - total / 2;
-    for (int i = 0; i < keep_left; ++i) PutItem(left, i + 1, all[i]);
+    all.CopyOut(left, 1, 0, keep_left);
     SetItemCount(left, keep_left);
-    Item new_separator = all[keep_left];
+    Item new_separator = all.Get(keep_left);
     SetLeftmostChild(right, ChildOf(new_separator));
     const int right_count = total - 1 - keep_left;
-    for (int i = 0; i < right_count; ++i) PutItem(right, i + 1, all[keep_left + 1 + i]);
+    all.CopyOut(right, 1, keep_left + 1, right_count);
     SetItemCount(right, right_count);
     SetChildOf(new_separator, PageNumber(&right));
     PutItem(parent, sep, new_separator);
@@ -158,18 +162,16 @@ class Insertion {
     if (fresh == nullptr) return false;
     PageBuffer* page = Fetch(page_no);
     if (page == nullptr || !Log(page)) return false;
-    Item all[kMaxItems + 1];
-    int t = 0;
-    if (r == 0) all[t++] = pending_;
-    for (int i = 1; i <= kMaxItems; ++i) {
-      all[t++] = GetItem(*page, i);
-      if (i == r) all[t++] = pending_;
-    }
-    for (int i = 0; i < kSplitKeep; ++i) PutItem(*page, i + 1, all[i]);
+    // The page is full (62 items); r came from searching it.
+    ItemRow all;
+    all.Append(*page, 1, r);
+    all.Append(pending_);
+    all.Append(*page, r + 1, kMaxItems - r);
+    all.CopyOut(*page, 1, 0, kSplitKeep);
     SetItemCount(*page, kSplitKeep);
-    Item up = all[kSplitKeep];
+    Item up = all.Get(kSplitKeep);
     SetLeftmostChild(*fresh, ChildOf(up));
-    for (int i = 0; i < kSplitKeep; ++i) PutItem(*fresh, i + 1, all[kSplitKeep + 1 + i]);
+    all.CopyOut(*fresh, 1, kSplitKeep + 1, kSplitKeep);
     SetItemCount(*fresh, kSplitKeep);
     SetChildOf(up, fresh_no);
     pending_ = up;

@@ -41,6 +41,45 @@ inline void CopyItems(PageBuffer& to, int to_i, const PageBuffer& from, int from
   }
 }
 
+// Items gathered in key order from runs of pages, so that a split or a
+// redistribution deals them out again with one copy per run instead of one
+// per item.  Whole 39-byte items are copied, so every byte of an item (also
+// those past its key) moves exactly as an item-by-item copy would move it.
+// Holds the most items in play: two pages, the pending item and a separator.
+class ItemRow {
+ public:
+  static constexpr int kCapacity = 2 * kMaxItems + 2;
+
+  // Items from..from + count - 1 of a page.
+  void Append(const PageBuffer& page, int from, int count) {
+    if (count <= 0) return;
+    std::memcpy(At(count_), ItemAt(page, from), size_t(count) * kItemStride);
+    count_ += count;
+  }
+  void Append(const Item& item) {
+    std::memcpy(At(count_), item.bytes, kItemStride);
+    ++count_;
+  }
+  // count items from row position from (0-based) to item to of a page.
+  void CopyOut(PageBuffer& page, int to, int from, int count) const {
+    if (count > 0) std::memcpy(ItemAt(page, to), At(from), size_t(count) * kItemStride);
+  }
+  Item Get(int at) const {
+    Item item;
+    std::memcpy(item.bytes, At(at), kItemStride);
+    return item;
+  }
+  int count() const { return count_; }
+
+ private:
+  uint8_t* At(int at) { return bytes_ + size_t(at) * kItemStride; }
+  const uint8_t* At(int at) const { return bytes_ + size_t(at) * kItemStride; }
+
+  // Left uninitialised: only the items appended are ever read.
+  uint8_t bytes_[kCapacity * kItemStride];
+  int count_ = 0;
+};
+
 // Puts item after position r (items r + 1.. move one place right); the page
 // holds fewer than 62 items.
 inline void InsertItemAfter(PageBuffer& page, int r, const Item& item) {
