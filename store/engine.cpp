@@ -245,12 +245,18 @@ PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
   int left = 1;
   int right = ItemCount(page);
   // The probes of a page not in the processor's cache would each wait for
-  // memory in turn; asking for all of its item lines at once lets those waits
-  // overlap.  (Only a hint: nothing is read that the search does not read.)
-  if (right > 0 && right <= kMaxItems) {
-    const uint8_t* end = ItemAt(page, right) + kItemStride;
-    for (const uint8_t* line = ItemAt(page, 1); line < end; line += 64) __builtin_prefetch(line);
+  // memory in turn; asking for all of its lines at once lets those waits
+  // overlap.  The whole buffer is asked for, whatever the item count, in
+  // straight-line code: a loop bounded by the count cost more instructions
+  // than the hints themselves on the pages that are already in the cache.
+  // (Only a hint: a prefetch reads nothing and cannot fault.)
+  constexpr int kLine = 64;
+  const uint8_t* bytes = page.bytes;
+#pragma GCC unroll 40
+  for (int offset = 0; offset < int(sizeof page.bytes); offset += kLine) {
+    __builtin_prefetch(bytes + offset);
   }
+  __builtin_prefetch(bytes + sizeof page.bytes - 1);  // the buffer need not start a line
   int middle = 0;
   while (left <= right) {
     middle = (left + right) / 2;
