@@ -10,16 +10,12 @@ namespace store {
 namespace {
 
 struct EngineState {
-  bool started = false;
   int64_t heap_budget = kDefaultHeapBudget;
   int64_t heap_reserved = 0;
   // Blocks made by AllocateStoreBlock and not yet freed.  A handle is looked
   // up here before its check word is read.
   std::unordered_set<const StoreBlock*> live_blocks;
   std::vector<StoreBlock*> open_stores;
-  // The block found in live_blocks last, or nullptr: operations mostly come
-  // one after another on the same store, and this spares the set's look-up.
-  const StoreBlock* last_live = nullptr;
 };
 
 // Never destroyed, so that the exit hook closing the stores finds it.
@@ -27,6 +23,18 @@ EngineState& Engine() {
   static auto* state = new EngineState;
   return *state;
 }
+
+// What the entry check of every operation reads, constant-initialised and
+// trivially destructible, so that the check reaches it without a call.
+struct EntryState {
+  bool started = false;
+  // The block found in live_blocks last, or nullptr: operations mostly come
+  // one after another on the same store, and this spares the set's look-up.
+  // It is cleared when that block is freed, so it always names a live block.
+  const StoreBlock* last_live = nullptr;
+};
+
+constinit EntryState entry_state;
 
 constexpr int64_t RoundUp8(int64_t n) { return (n + 7) / 8 * 8; }
 constexpr int64_t kStoreBlockCost = RoundUp8(sizeof(StoreBlock));
@@ -71,7 +79,7 @@ void FreeStoreBlock(StoreBlock* store) {
   // first, so this is only a guard).
   if (store->pages_held > 0) DropStorePages(store);
   Engine().live_blocks.erase(store);
-  if (Engine().last_live == store) Engine().last_live = nullptr;
+  if (entry_state.last_live == store) entry_state.last_live = nullptr;
   ReleaseHeap(store->heap_charged);
   store->check_word = 0;
   delete store;
@@ -80,9 +88,9 @@ void FreeStoreBlock(StoreBlock* store) {
 
 // ---- Engine state -------------------------------------------------------------------
 
-bool EngineIsStarted() { return Engine().started; }
-void SetEngineStarted(bool started) { Engine().started = started; }
-bool EngineStarted() { return Engine().started; }
+bool EngineIsStarted() { return entry_state.started; }
+void SetEngineStarted(bool started) { entry_state.started = started; }
+bool EngineStarted() { return entry_state.started; }
 
 const std::vector<StoreBlock*>& OpenStoreList() { return Engine().open_stores; }
 
@@ -117,18 +125,17 @@ bool Fail(int16_t code) {
 
 StoreBlock* BeginOperation(StoreHandle handle) {
   ClearStatus();
-  if (!Engine().started) {
+  if (!entry_state.started) {
     Fail(code::kNotStarted);
     return nullptr;
   }
-  EngineState& engine = Engine();
   if (handle == nullptr ||
-      (handle != engine.last_live && engine.live_blocks.count(handle) == 0) ||
+      (handle != entry_state.last_live && Engine().live_blocks.count(handle) == 0) ||
       handle->check_word != kCheckWord) {
     Fail(code::kBadHandle);
     return nullptr;
   }
-  engine.last_live = handle;
+  entry_state.last_live = handle;
   return handle;
 }
 

@@ -246,7 +246,8 @@ void Claim(BufferNode* node, StoreBlock* store, int key_no, int32_t page) {
   MoveToMostRecent(node);
 }
 
-BufferNode* Lookup(const StoreBlock* store, int key_no, int32_t page) {
+[[gnu::always_inline]] inline BufferNode* Lookup(const StoreBlock* store, int key_no,
+                                                int32_t page) {
   if (page >= kDirectPages) {
     const FarPageMap& far = FarPages();
     auto it = far.find(FarPage{store, page, uint16_t(key_no)});
@@ -324,13 +325,9 @@ int BufferCount() { return TheRing().count; }
 
 namespace {
 
-// FetchPage for a page that is not the most recently used.  Kept out of line,
-// so that the common case above it stays a few instructions.
-[[gnu::noinline]] PageBuffer* FetchOtherPage(StoreBlock* store, int key_no, int32_t page) {
-  if (BufferNode* node = Lookup(store, key_no, page)) {
-    MoveToMostRecent(node);
-    return node->buffer;
-  }
+// FetchPage for a page that is not held: read into the least recently used
+// buffer.  Out of line, so that the hit path above it saves no registers.
+[[gnu::noinline]] PageBuffer* ReadPage(StoreBlock* store, int key_no, int32_t page) {
   if (!ValidPageNumber(store, page)) {
     Fail(code::kIndexFileUnusable);
     return nullptr;
@@ -345,6 +342,16 @@ namespace {
   if (!SpreadAndCheck(buffer, index.key_length)) return nullptr;
   Claim(node, store, key_no, page);
   return node->buffer;
+}
+
+// FetchPage for a page that is not the most recently used.  Kept out of line,
+// so that the common case above it stays a few instructions.
+[[gnu::noinline]] PageBuffer* FetchOtherPage(StoreBlock* store, int key_no, int32_t page) {
+  if (BufferNode* node = Lookup(store, key_no, page)) {
+    MoveToMostRecent(node);
+    return node->buffer;
+  }
+  return ReadPage(store, key_no, page);
 }
 
 }  // namespace
