@@ -24,23 +24,16 @@ EngineState& Engine() {
   return *state;
 }
 
-// What the entry check of every operation reads, constant-initialised and
-// trivially destructible, so that the check reaches it without a call.
-struct EntryState {
-  bool started = false;
-  // The block found in live_blocks last, or nullptr: operations mostly come
-  // one after another on the same store, and this spares the set's look-up.
-  // It is cleared when that block is freed, so it always names a live block.
-  const StoreBlock* last_live = nullptr;
-};
-
-constinit EntryState entry_state;
 
 constexpr int64_t RoundUp8(int64_t n) { return (n + 7) / 8 * 8; }
 constexpr int64_t kStoreBlockCost = RoundUp8(sizeof(StoreBlock));
 constexpr int64_t kDescriptorCost = RoundUp8(sizeof(FileDescriptor));
 
 }  // namespace
+
+// Constant-initialised and trivially destructible, so that the entry check
+// reaches it without a call; last_live spares the set's look-up.
+constinit EntryState entry_state;
 
 // ---- Heap budget ----------------------------------------------------------------
 
@@ -139,7 +132,7 @@ StoreBlock* BeginOperation(StoreHandle handle) {
   return handle;
 }
 
-StoreBlock* BeginIndexOperation(StoreHandle handle, int key_no) {
+StoreBlock* CheckIndexOperation(StoreHandle handle, int key_no) {
   StoreBlock* store = BeginOperation(handle);
   if (store == nullptr) return nullptr;
   if (key_no < 1 || key_no > store->key_count) {

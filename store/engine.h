@@ -191,7 +191,31 @@ int BufferCount();
 // A handle is checked against the engine's live blocks before it is read, so a
 // stale or foreign pointer is never dereferenced.
 StoreBlock* BeginOperation(StoreHandle handle);
-StoreBlock* BeginIndexOperation(StoreHandle handle, int key_no);
+// The full check of BeginIndexOperation, out of line (engine.cpp).
+StoreBlock* CheckIndexOperation(StoreHandle handle, int key_no);
+
+// What the entry check reads (engine.cpp keeps it).  last_live is the block
+// that passed the check last, cleared when that block is freed, so it always
+// names a live block.
+struct EntryState {
+  bool started = false;
+  const StoreBlock* last_live = nullptr;
+};
+extern EntryState entry_state;
+
+// Resets the status (ClearStatus, below), then the entry check of an index
+// operation.  Operations mostly come one after another on the same store: a
+// handle that passed last time, still carrying the check word, with a key
+// number in range, passes at once; any other goes through the full check,
+// which decides alike and reports what fails.
+inline StoreBlock* BeginIndexOperation(StoreHandle handle, int key_no) {
+  Status() = StoreStatus{};
+  if (entry_state.started && handle != nullptr && handle == entry_state.last_live &&
+      handle->check_word == kCheckWord && key_no >= 1 && key_no <= handle->key_count) {
+    return handle;
+  }
+  return CheckIndexOperation(handle, key_no);
+}
 // Ends an operation: 10140 on a read-only store becomes 10397.  Returns the
 // success flag.
 bool FinishOperation(StoreBlock* store);
@@ -243,11 +267,47 @@ inline void CopyItem(PageBuffer& to, int to_i, const PageBuffer& from, int from_
   std::memmove(ItemAt(to, to_i), ItemAt(from, from_i), kItemStride);
 }
 
+// A node of the ring of page buffers (page_buffer.cpp keeps the ring).
+struct BufferNode {
+  BufferNode* previous = nullptr;
+  BufferNode* next = nullptr;
+  StoreBlock* owner = nullptr;  // nullptr: the buffer is empty
+  int32_t page = 0;
+  PageBuffer* buffer = nullptr;
+  uint16_t file_number = 0;     // index number k
+  bool dirty = false;
+  bool in_expanded = false;     // never set: expanded memory is not used
+  bool logged = false;          // the before-image is in the diary
+};
+
+// The ring head: the least recently used node, nullptr while there are no
+// buffers; ring_head->next is the most recently used.
+extern BufferNode* ring_head;
+
+// FetchPage of a page that is not the most recently used (page_buffer.cpp).
+PageBuffer* FetchOtherPage(StoreBlock* store, int key_no, int32_t page);
+
 // The page p of index key_no, read on a miss.  The page read from disk is
 // checked: p must be 1..row_count, item count 1..62 and every key length byte at
 // most K (else 10010, the index file is not usable).  nullptr with the status
 // set on error.  The node becomes the most recently used.
-PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page);
+// The buffer of page p of index key_no when it is the most recently used
+// page, so that fetching it would move nothing; else nullptr.
+inline PageBuffer* MostRecentPage(const StoreBlock* store, int key_no, int32_t page) {
+  const BufferNode* recent = ring_head != nullptr ? ring_head->next : nullptr;
+  if (recent != nullptr && recent->owner == store && recent->page == page &&
+      recent->file_number == key_no) {
+    return recent->buffer;
+  }
+  return nullptr;
+}
+
+inline PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page) {
+  // The page fetched last (a walk stepping within a leaf, a write going back
+  // to the page it searched) is already the most recently used: nothing moves.
+  if (PageBuffer* recent = MostRecentPage(store, key_no, page)) return recent;
+  return FetchOtherPage(store, key_no, page);
+}
 // A buffer for page p that is about to be filled from scratch (a page just
 // taken for a split or a new root): nothing is read, the buffer is zeroed and
 // marked dirty.  p must be 1..row_count.

@@ -19,17 +19,7 @@
 
 namespace store {
 
-struct BufferNode {
-  BufferNode* previous = nullptr;
-  BufferNode* next = nullptr;
-  StoreBlock* owner = nullptr;  // nullptr: the buffer is empty
-  int32_t page = 0;
-  PageBuffer* buffer = nullptr;
-  uint16_t file_number = 0;     // index number k
-  bool dirty = false;
-  bool in_expanded = false;     // never set: expanded memory is not used
-  bool logged = false;          // the before-image is in the diary
-};
+BufferNode* ring_head = nullptr;
 
 namespace {
 
@@ -43,8 +33,8 @@ struct BufferBlock {
 // Trivially destructible and constant-initialised: usable from the exit hook
 // that closes the stores, whatever the order of static destruction, and
 // reached without an initialisation check on every fetch.
+// The head itself is ring_head (engine.h), read by the inline FetchPage.
 struct Ring {
-  BufferNode* head = nullptr;
   int count = 0;
   int empty_count = 0;              // length of the run of empty nodes at the head
   BufferNode* last_empty = nullptr;  // its last node; nullptr when the run is empty
@@ -114,14 +104,13 @@ void LinkAfter(BufferNode* node, BufferNode* after) {
 }
 
 void MoveToMostRecent(BufferNode* node) {
-  Ring& ring = TheRing();
-  if (node == ring.head) {
-    ring.head = node->previous;
+  if (node == ring_head) {
+    ring_head = node->previous;
     return;
   }
-  if (ring.head->next == node) return;
+  if (ring_head->next == node) return;
   Unlink(node);
-  LinkAfter(node, ring.head);
+  LinkAfter(node, ring_head);
 }
 
 void Empty(BufferNode* node) {
@@ -143,14 +132,14 @@ void Empty(BufferNode* node) {
 // become the next ones taken.
 void ReorderRing() {
   Ring& ring = TheRing();
-  if (ring.head == nullptr) return;
+  if (ring_head == nullptr) return;
   std::vector<BufferNode*> order;
   order.reserve(size_t(ring.count));
-  BufferNode* node = ring.head;
+  BufferNode* node = ring_head;
   do {
     order.push_back(node);
     node = node->previous;
-  } while (node != ring.head);
+  } while (node != ring_head);
   for (BufferNode* n : order) {
     if (n->owner != nullptr) MoveToMostRecent(n);
   }
@@ -161,8 +150,8 @@ void RecountEmpties() {
   Ring& ring = TheRing();
   ring.empty_count = 0;
   ring.last_empty = nullptr;
-  if (ring.head == nullptr) return;
-  BufferNode* node = ring.head;
+  if (ring_head == nullptr) return;
+  BufferNode* node = ring_head;
   while (node->owner == nullptr && ring.empty_count < ring.count) {
     ring.last_empty = node;
     ++ring.empty_count;
@@ -217,7 +206,7 @@ bool SpreadAndCheck(PageBuffer& page, int key_length) {
 // Takes the least recently used node for a new page, writing its old page out
 // first when dirty.  The node is left empty.
 BufferNode* TakeLeastRecent() {
-  BufferNode* node = TheRing().head;
+  BufferNode* node = ring_head;
   if (node == nullptr) {
     Fail(code::kNotStarted);
     return nullptr;
@@ -282,11 +271,11 @@ int MakePageBuffers(int64_t keep_free, int max_buffers) {
       std::memset(node->buffer->bytes, 0, sizeof node->buffer->bytes);
       node->buffer->node = node;
       // New nodes go just before the head; the first is a ring of one.
-      if (ring.head == nullptr) {
+      if (ring_head == nullptr) {
         node->previous = node->next = node;
-        ring.head = node;
+        ring_head = node;
       } else {
-        LinkAfter(node, ring.head->previous);
+        LinkAfter(node, ring_head->previous);
       }
       ++ring.count;
     }
@@ -299,12 +288,12 @@ void FreePageBuffers() {
   Ring& ring = TheRing();
   // Stores still open lose their pages (none should be: the engine stops
   // after closing every store).
-  if (ring.head != nullptr) {
-    BufferNode* node = ring.head;
+  if (ring_head != nullptr) {
+    BufferNode* node = ring_head;
     do {
       Empty(node);
       node = node->next;
-    } while (node != ring.head);
+    } while (node != ring_head);
   }
   ReleaseHeap(int64_t(ring.count) * (kBufferCost + kNodeCost));
   while (ring.blocks != nullptr) {
@@ -314,7 +303,7 @@ void FreePageBuffers() {
     delete[] block->buffers;
     delete block;
   }
-  ring.head = nullptr;
+  ring_head = nullptr;
   ring.count = 0;
   RecountEmpties();
 }
@@ -344,27 +333,14 @@ namespace {
   return node->buffer;
 }
 
-// FetchPage for a page that is not the most recently used.  Kept out of line,
-// so that the common case above it stays a few instructions.
-[[gnu::noinline]] PageBuffer* FetchOtherPage(StoreBlock* store, int key_no, int32_t page) {
+}  // namespace
+
+PageBuffer* FetchOtherPage(StoreBlock* store, int key_no, int32_t page) {
   if (BufferNode* node = Lookup(store, key_no, page)) {
     MoveToMostRecent(node);
     return node->buffer;
   }
   return ReadPage(store, key_no, page);
-}
-
-}  // namespace
-
-PageBuffer* FetchPage(StoreBlock* store, int key_no, int32_t page) {
-  // The page fetched last (a walk stepping within a leaf, a write going back
-  // to the page it searched) is already the most recently used.
-  const BufferNode* recent = TheRing().head != nullptr ? TheRing().head->next : nullptr;
-  if (recent != nullptr && recent->owner == store && recent->page == page &&
-      recent->file_number == key_no) {
-    return recent->buffer;
-  }
-  return FetchOtherPage(store, key_no, page);
 }
 
 PageBuffer* FetchNewPage(StoreBlock* store, int key_no, int32_t page) {
@@ -391,13 +367,12 @@ void MarkPageLogged(PageBuffer* page) { page->node->logged = true; }
 bool PageLogged(const PageBuffer* page) { return page->node->logged; }
 
 void ClearLoggedMarks() {
-  Ring& ring = TheRing();
-  if (ring.head == nullptr) return;
-  BufferNode* node = ring.head;
+  if (ring_head == nullptr) return;
+  BufferNode* node = ring_head;
   do {
     node->logged = false;
     node = node->next;
-  } while (node != ring.head);
+  } while (node != ring_head);
 }
 
 // The freed page's node goes to the end of the empty run, where a full
@@ -408,10 +383,10 @@ void ForgetPage(StoreBlock* store, int key_no, int32_t page) {
   Ring& ring = TheRing();
   Empty(node);
   if (ring.last_empty == nullptr) {
-    if (node != ring.head) {
+    if (node != ring_head) {
       Unlink(node);
-      LinkAfter(node, ring.head);
-      ring.head = node;
+      LinkAfter(node, ring_head);
+      ring_head = node;
     }
   } else {
     BufferNode* first_page = ring.last_empty->previous;
@@ -425,14 +400,13 @@ void ForgetPage(StoreBlock* store, int key_no, int32_t page) {
 }
 
 bool WriteBackStore(StoreBlock* store, bool drop) {
-  Ring& ring = TheRing();
-  if (ring.head != nullptr) {
+  if (ring_head != nullptr) {
     // From the least recently used towards the most recently used.
-    BufferNode* node = ring.head;
+    BufferNode* node = ring_head;
     do {
       if (node->owner == store && node->dirty && !WriteOut(node)) return false;
       node = node->previous;
-    } while (node != ring.head);
+    } while (node != ring_head);
     if (drop) DropStorePages(store);
   }
   for (int k = 1; k <= store->key_count; ++k) {
@@ -442,17 +416,16 @@ bool WriteBackStore(StoreBlock* store, bool drop) {
 }
 
 void DropStorePages(StoreBlock* store) {
-  Ring& ring = TheRing();
-  if (ring.head == nullptr) return;
+  if (ring_head == nullptr) return;
   bool any = false;
-  BufferNode* node = ring.head;
+  BufferNode* node = ring_head;
   do {
     if (node->owner == store) {
       Empty(node);
       any = true;
     }
     node = node->next;
-  } while (node != ring.head);
+  } while (node != ring_head);
   if (any) {
     ReorderRing();
     RecountEmpties();

@@ -34,15 +34,60 @@ PageBuffer* DeepestPage(StoreBlock* store, int key_no) {
   return page;
 }
 
-void TakeEntry(const PageBuffer& page, int i, RecordRef& ref, std::string& key) {
-  ref = ItemRef(page, i);
-  const std::string_view item_key = ItemKey(page, i);
-  // A walk over keys of one length refills the caller's string in place.
-  if (key.size() == item_key.size()) {
-    std::memcpy(key.data(), item_key.data(), item_key.size());
-  } else {
-    key.assign(item_key);
+// Copies n (at most 30) bytes in a few overlapping word moves: a walk copies
+// a short key at every step, and a library call costs more than the copy.
+[[gnu::always_inline]] inline void CopyShortKey(char* to, const uint8_t* from, size_t n) {
+  if (n >= 8) {
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) std::memcpy(to + at, from + at, 8);
+    if (at < n) std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    to[0] = char(from[0]);
   }
+}
+
+[[gnu::always_inline]] inline void TakeEntry(const PageBuffer& page, int i, RecordRef& ref,
+                                            std::string& key) {
+  ref = ItemRef(page, i);
+  const uint8_t* field = ItemKeyField(page, i);
+  const size_t length = field[0];
+  // A walk over keys of one length refills the caller's string in place.
+  if (key.size() == length) {
+    CopyShortKey(key.data(), field + 1, length);
+  } else {
+    key.assign(reinterpret_cast<const char*>(field + 1), length);
+  }
+}
+
+// A step to the neighbouring item of the cursor's leaf, the common step of a
+// walk.  Taken only where the general step would do exactly this: the cursor
+// valid and on an item of a leaf that is the most recently used page (so that
+// fetching it would move nothing), the neighbour in that leaf and in order.
+// Otherwise false with nothing changed, and the general step runs.
+[[gnu::always_inline]] inline bool StepWithinLeaf(StoreBlock* store, int key_no, bool forwards,
+                                                 RecordRef& ref, std::string& key) {
+  FileDescriptor& index = IndexDescriptor(store, key_no);
+  if (!index.cursor_valid || index.cursor_depth == 0) return false;
+  CursorLevel& level = Deepest(index);
+  const PageBuffer* page = MostRecentPage(store, key_no, level.page);
+  if (page == nullptr) return false;
+  const int position = level.position;
+  const int count = ItemCount(*page);
+  const int next = forwards ? position + 1 : position - 1;
+  // next is 1..count and the child between the two items is 0 (a leaf).
+  if (position < 1 || position > count || next < 1 || next > count) return false;
+  if (ItemChild(*page, forwards ? position : next) != 0) return false;
+  const int order = CompareItems(*page, position, *page, next, index.duplicates);
+  if (forwards ? order >= 0 : order <= 0) return false;
+  level.position = uint8_t(next);
+  TakeEntry(*page, next, ref, key);
+  return true;
 }
 
 // Descends from the root towards (key, ref).  Found: true, ref := the equal
@@ -288,9 +333,13 @@ bool SeekEntryNear(StoreHandle handle, int key_no, RecordRef& ref, std::string& 
   return FinishOperation(store);
 }
 
-bool NextEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
-  StoreBlock* store = BeginIndexOperation(handle, key_no);
-  if (store == nullptr) return false;
+namespace {
+
+// NextEntry and PreviousEntry past the entry check, for every step that is not
+// within a leaf.  Out of line, so that the step within a leaf saves no
+// registers for them.
+[[gnu::noinline]] bool NextEntryGeneral(StoreBlock* store, int key_no, RecordRef& ref,
+                                        std::string& key) {
   FileDescriptor& index = IndexDescriptor(store, key_no);
   if (!index.cursor_valid) {
     if (!index.reseek_flag) return Fail(code::kNextCursorInvalid);
@@ -304,9 +353,8 @@ bool NextEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key)
   return FinishOperation(store);
 }
 
-bool PreviousEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
-  StoreBlock* store = BeginIndexOperation(handle, key_no);
-  if (store == nullptr) return false;
+[[gnu::noinline]] bool PreviousEntryGeneral(StoreBlock* store, int key_no, RecordRef& ref,
+                                            std::string& key) {
   FileDescriptor& index = IndexDescriptor(store, key_no);
   if (!index.cursor_valid) {
     if (!index.reseek_flag) return Fail(code::kPreviousCursorInvalid);
@@ -321,6 +369,24 @@ bool PreviousEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& 
   }
   StepBackward(store, key_no, ref, key);
   return FinishOperation(store);
+}
+
+}  // namespace
+
+// A step within a leaf succeeds, and FinishOperation changes nothing on
+// success: it returns at once.
+bool NextEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  if (StepWithinLeaf(store, key_no, true, ref, key)) return true;
+  return NextEntryGeneral(store, key_no, ref, key);
+}
+
+bool PreviousEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
+  StoreBlock* store = BeginIndexOperation(handle, key_no);
+  if (store == nullptr) return false;
+  if (StepWithinLeaf(store, key_no, false, ref, key)) return true;
+  return PreviousEntryGeneral(store, key_no, ref, key);
 }
 
 bool ResetCursor(StoreHandle handle, int key_no) {
