@@ -7,21 +7,6 @@
 
 namespace search {
 
-SummaryEntry SummaryEntryAt(const std::array<uint8_t, kSummaryBlockSize>& block, size_t index) {
-  SummaryEntry entry;
-  if (index >= kSummaryEntriesPerBlock) return entry;
-  const uint8_t* bytes = block.data() + index * kSummaryEntrySize;
-  const size_t key_length = std::min<size_t>(bytes[0], 2);
-  entry.TitleKey.assign(reinterpret_cast<const char*>(bytes + 1), key_length);
-  entry.AwardFlag = bytes[3];
-  entry.CriticsCode = bytes[4];
-  entry.MpaaCode = bytes[5];
-  entry.CategoryCode = bytes[6];
-  entry.Year = bytes[7];
-  entry.TitleRef = static_cast<store::RecordRef>(bytes[8] | bytes[9] << 8);
-  return entry;
-}
-
 void SummaryFile::Open() {
   Close();
   if (!store::OpenFile(file_, kSummaryFileName, true)) return;
@@ -47,20 +32,6 @@ bool SummaryFile::ReadBlock(int32_t block) {
 void SummaryFile::Close() {
   store::CloseFile(file_);
   block_count_ = 0;
-}
-
-void ScanSummaryFile(store::RecordRef last_title_ref, const std::function<void()>& before_block,
-                     const std::function<void(const SummaryEntry&)>& visit) {
-  SummaryFile file;
-  file.Open();
-  for (int32_t block = 0; block < file.BlockCount(); ++block) {
-    if (before_block) before_block();
-    if (!file.ReadBlock(block)) break;
-    for (size_t i = 0; i < kSummaryEntriesPerBlock; ++i) {
-      const SummaryEntry entry = file.Entry(i);
-      if (entry.TitleRef >= 1 && entry.TitleRef <= last_title_ref) visit(entry);
-    }
-  }
 }
 
 store::RecordRef CatalogueTitleCount() { return store::EntryCount(records::TitleFile, 2); }

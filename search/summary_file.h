@@ -18,10 +18,12 @@
 // read-only still selects.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "store/file_io.h"
 #include "store/store.h"
@@ -33,8 +35,31 @@ inline constexpr size_t kSummaryEntrySize = 10;
 inline constexpr size_t kSummaryEntriesPerBlock = 980;
 inline constexpr size_t kSummaryBlockSize = kSummaryEntrySize * kSummaryEntriesPerBlock;
 
+// The TitleKey of an entry, held in place: a pass decodes an entry for every
+// title, and a std::string there cost more than the rest of the entry.
+class SummaryTitleKey {
+ public:
+  SummaryTitleKey() = default;  // the empty key
+  // As stored: a length byte (above 2 is cut to 2), then two characters.
+  static SummaryTitleKey Stored(const uint8_t* length_and_bytes) {
+    SummaryTitleKey key;
+    key.length_ = std::min<uint8_t>(length_and_bytes[0], 2);
+    key.bytes_ = {static_cast<char>(length_and_bytes[1]), static_cast<char>(length_and_bytes[2])};
+    return key;
+  }
+  std::string_view View() const { return std::string_view(bytes_.data(), length_); }
+  // Passed as it is wherever a key (a std::string_view) is wanted.
+  operator std::string_view() const { return View(); }
+  bool empty() const { return length_ == 0; }
+  friend bool operator==(const SummaryTitleKey& a, std::string_view b) { return a.View() == b; }
+
+ private:
+  std::array<char, 2> bytes_{};
+  uint8_t length_ = 0;
+};
+
 struct SummaryEntry {
-  std::string TitleKey;  // at most 2 characters; empty in the filling entries
+  SummaryTitleKey TitleKey;  // at most 2 characters; empty in the filling entries
   uint8_t AwardFlag = 0;
   uint8_t CriticsCode = 0;
   uint8_t MpaaCode = 0;
@@ -43,8 +68,20 @@ struct SummaryEntry {
   store::RecordRef TitleRef = 0;  // 0..65535
 };
 
-// Decodes entry `index` (0..979) of a block.
-SummaryEntry SummaryEntryAt(const std::array<uint8_t, kSummaryBlockSize>& block, size_t index);
+// Decodes entry `index` (0..979) of a block (inline: a pass decodes every title's).
+inline SummaryEntry SummaryEntryAt(const std::array<uint8_t, kSummaryBlockSize>& block, size_t index) {
+  SummaryEntry entry;
+  if (index >= kSummaryEntriesPerBlock) return entry;
+  const uint8_t* bytes = block.data() + index * kSummaryEntrySize;
+  entry.TitleKey = SummaryTitleKey::Stored(bytes);
+  entry.AwardFlag = bytes[3];
+  entry.CriticsCode = bytes[4];
+  entry.MpaaCode = bytes[5];
+  entry.CategoryCode = bytes[6];
+  entry.Year = bytes[7];
+  entry.TitleRef = static_cast<store::RecordRef>(bytes[8] | bytes[9] << 8);
+  return entry;
+}
 
 // The summary file opened for one pass, read a block at a time.  A file that
 // is missing or cannot be opened counts as one of no blocks.
@@ -75,9 +112,25 @@ class SummaryFile {
 // before each block is read (the progress star of a selection; may be
 // empty), then visit() for each of its entries whose RecordRef is 1 to
 // last_title_ref.  A file that is missing, cannot be opened or read gives no
-// blocks (or ends the pass at the block that failed).
+// blocks (or ends the pass at the block that failed).  The entry visit() is
+// given lives only for that call.
+//
+// A template because a pass visits every title of the catalogue: a call
+// through std::function for each of them is a good part of the pass.
+template <typename Visit>
 void ScanSummaryFile(store::RecordRef last_title_ref, const std::function<void()>& before_block,
-                     const std::function<void(const SummaryEntry&)>& visit);
+                     Visit&& visit) {
+  SummaryFile file;
+  file.Open();
+  for (int32_t block = 0; block < file.BlockCount(); ++block) {
+    if (before_block) before_block();
+    if (!file.ReadBlock(block)) break;
+    for (size_t i = 0; i < kSummaryEntriesPerBlock; ++i) {
+      const SummaryEntry entry = file.Entry(i);
+      if (entry.TitleRef >= 1 && entry.TitleRef <= last_title_ref) visit(entry);
+    }
+  }
+}
 
 // The number of titles of the title store (its title index, 2), which is
 // the last title's RecordRef; TitleFile must be the plain title store.
