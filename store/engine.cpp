@@ -239,11 +239,36 @@ int CompareEntries(std::string_view key, RecordRef ref, const uint8_t* item_key_
   return ref < item_ref ? -1 : 1;
 }
 
-PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
-                            const PaddedKey& key, RecordRef ref) {
+namespace {
+
+// The binary search of SearchPage over items 1..n with compare(i), the
+// comparison of the search with item i.
+template <typename Compare>
+[[gnu::always_inline]] inline PageSearchResult BinarySearch(int n, Compare compare) {
   // Invariant: items 1..left-1 are below the search, items right+1..n above.
   int left = 1;
-  int right = ItemCount(page);
+  int right = n;
+  int middle = 0;
+  while (left <= right) {
+    middle = (left + right) / 2;
+    const int c = compare(middle);
+    if (c <= 0) right = middle - 1;
+    if (c >= 0) left = middle + 1;
+  }
+  PageSearchResult result;
+  if (left - right > 1) {
+    result.found = true;
+    result.position = middle;
+  } else {
+    result.position = right;
+  }
+  return result;
+}
+
+}  // namespace
+
+PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
+                            const PaddedKey& key, RecordRef ref) {
   // The probes of a page not in the processor's cache would each wait for
   // memory in turn; asking for all of its lines at once lets those waits
   // overlap.  The whole buffer is asked for, whatever the item count, in
@@ -257,21 +282,21 @@ PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
     __builtin_prefetch(bytes + offset);
   }
   __builtin_prefetch(bytes + sizeof page.bytes - 1);  // the buffer need not start a line
-  int middle = 0;
-  while (left <= right) {
-    middle = (left + right) / 2;
-    int c = CompareWithItem(key, ref, page, middle, index.duplicates);
-    if (c <= 0) right = middle - 1;
-    if (c >= 0) left = middle + 1;
+
+  const int n = ItemCount(page);
+  const bool duplicates = index.duplicates;
+  if (key.length == 0) {
+    // The empty key (the selections' result index holds nothing else) sorts
+    // before every longer key and equals an empty one, after which the refs
+    // decide: CompareWithItem reduced to that.
+    return BinarySearch(n, [&](int i) {
+      if (ItemKeyField(page, i)[0] != 0) return -1;
+      const RecordRef item_ref = ItemRef(page, i);
+      if (!duplicates || ref == item_ref) return 0;
+      return ref < item_ref ? -1 : 1;
+    });
   }
-  PageSearchResult result;
-  if (left - right > 1) {
-    result.found = true;
-    result.position = middle;
-  } else {
-    result.position = right;
-  }
-  return result;
+  return BinarySearch(n, [&](int i) { return CompareWithItem(key, ref, page, i, duplicates); });
 }
 
 }  // namespace store

@@ -141,6 +141,19 @@ TEST_F(WriteTraceTest, MixedWorkloadsWriteAndReadExactlyAsBefore) {
       in_three.erase(in_three.begin() + long(three_at));
     }
     if (round % 7 == 6) Note(RemoveEntry(store, 1, RecordRef(round - 3), ""));
+    // The empty key among longer ones, and look-ups from the start.
+    if (round % 11 == 3) {
+      const bool added = InsertEntry(store, 2, RecordRef(round + 1), "");
+      Note(added);
+      if (added) in_two.emplace_back("", RecordRef(round + 1));
+      RecordRef ref = 0;
+      std::string key;
+      Note(SeekEntry(store, 3, ref, key));
+      trace_.Add(ref);
+      trace_.Add(key);
+      Note(FindEntry(store, 2, ref, ""));
+      trace_.Add(ref);
+    }
   }
   // Remove most of index 2 again, so pages merge and are freed and reused.
   for (size_t i = 0; i < in_two.size(); i += 2) {
@@ -155,8 +168,8 @@ TEST_F(WriteTraceTest, MixedWorkloadsWriteAndReadExactlyAsBefore) {
   }
   ASSERT_TRUE(CloseStore(store));
   EXPECT_GT(calls_, 20000);  // the budget really made pages go and come back
-  EXPECT_EQ(trace_.value(), 8938722718987263870ull);
-  EXPECT_EQ(FileHash("trace.IX"), 8668164553067801224ull);
+  EXPECT_EQ(trace_.value(), 12268706967249387267ull);
+  EXPECT_EQ(FileHash("trace.IX"), 7613802442566649965ull);
   EXPECT_EQ(FileHash("trace.DAT"), 17722613899718886206ull);
 }
 
