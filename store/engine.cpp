@@ -274,14 +274,17 @@ PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
   // overlap.  The whole buffer is asked for, whatever the item count, in
   // straight-line code: a loop bounded by the count cost more instructions
   // than the hints themselves on the pages that are already in the cache.
+  // The root is left out: every search passes it, so it stays in the cache.
   // (Only a hint: a prefetch reads nothing and cannot fault.)
-  constexpr int kLine = 64;
-  const uint8_t* bytes = page.bytes;
+  if (page.node == nullptr || page.node->page != index.root) {
+    constexpr int kLine = 64;
+    const uint8_t* bytes = page.bytes;
 #pragma GCC unroll 40
-  for (int offset = 0; offset < int(sizeof page.bytes); offset += kLine) {
-    __builtin_prefetch(bytes + offset);
+    for (int offset = 0; offset < int(sizeof page.bytes); offset += kLine) {
+      __builtin_prefetch(bytes + offset);
+    }
+    __builtin_prefetch(bytes + sizeof page.bytes - 1);  // the buffer need not start a line
   }
-  __builtin_prefetch(bytes + sizeof page.bytes - 1);  // the buffer need not start a line
 
   const int n = ItemCount(page);
   const bool duplicates = index.duplicates;
