@@ -66,28 +66,37 @@ PageBuffer* DeepestPage(StoreBlock* store, int key_no) {
 }
 
 // A step to the neighbouring item of the cursor's leaf, the common step of a
-// walk.  Taken only where the general step would do exactly this: the cursor
-// valid and on an item of a leaf that is the most recently used page (so that
-// fetching it would move nothing), the neighbour in that leaf and in order.
-// Otherwise false with nothing changed, and the general step runs.
-[[gnu::always_inline]] inline bool StepWithinLeaf(StoreBlock* store, int key_no, bool forwards,
-                                                 RecordRef& ref, std::string& key) {
+// walk.  The general step (StepForward, StepBackward) of a cursor on an entry
+// begins by fetching the cursor's page; this does the same and then goes on
+// only where the general step would do exactly this: the cursor valid and on
+// an item of a leaf, the neighbour in that leaf and in order.  Otherwise the
+// general step runs and its fetch of the same page finds it the most
+// recently used, which moves nothing.
+enum class LeafStep { kStepped, kFetchFailed, kGeneral };
+
+[[gnu::always_inline]] inline LeafStep StepWithinLeaf(StoreBlock* store, int key_no,
+                                                      bool forwards, RecordRef& ref,
+                                                      std::string& key) {
   FileDescriptor& index = IndexDescriptor(store, key_no);
-  if (!index.cursor_valid || index.cursor_depth == 0) return false;
+  if (!index.cursor_valid || index.cursor_depth == 0) return LeafStep::kGeneral;
   CursorLevel& level = Deepest(index);
-  const PageBuffer* page = MostRecentPage(store, key_no, level.page);
-  if (page == nullptr) return false;
+  const PageBuffer* page = FetchPage(store, key_no, level.page);
+  if (page == nullptr) {
+    // As the general step fails: its fetch would fail again (and read again).
+    index.cursor_valid = false;
+    return LeafStep::kFetchFailed;
+  }
   const int position = level.position;
   const int count = ItemCount(*page);
   const int next = forwards ? position + 1 : position - 1;
   // next is 1..count and the child between the two items is 0 (a leaf).
-  if (position < 1 || position > count || next < 1 || next > count) return false;
-  if (ItemChild(*page, forwards ? position : next) != 0) return false;
+  if (position < 1 || position > count || next < 1 || next > count) return LeafStep::kGeneral;
+  if (ItemChild(*page, forwards ? position : next) != 0) return LeafStep::kGeneral;
   const int order = CompareItems(*page, position, *page, next, index.duplicates);
-  if (forwards ? order >= 0 : order <= 0) return false;
+  if (forwards ? order >= 0 : order <= 0) return LeafStep::kGeneral;
   level.position = uint8_t(next);
   TakeEntry(*page, next, ref, key);
-  return true;
+  return LeafStep::kStepped;
 }
 
 // Descends from the root towards (key, ref).  Found: true, ref := the equal
@@ -374,18 +383,23 @@ namespace {
 }  // namespace
 
 // A step within a leaf succeeds, and FinishOperation changes nothing on
-// success: it returns at once.
+// success: it returns at once.  A failed fetch ends the step as the general
+// step would end it.
 bool NextEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
   StoreBlock* store = BeginIndexOperation(handle, key_no);
   if (store == nullptr) return false;
-  if (StepWithinLeaf(store, key_no, true, ref, key)) return true;
+  const LeafStep step = StepWithinLeaf(store, key_no, true, ref, key);
+  if (step == LeafStep::kStepped) return true;
+  if (step == LeafStep::kFetchFailed) return FinishOperation(store);
   return NextEntryGeneral(store, key_no, ref, key);
 }
 
 bool PreviousEntry(StoreHandle handle, int key_no, RecordRef& ref, std::string& key) {
   StoreBlock* store = BeginIndexOperation(handle, key_no);
   if (store == nullptr) return false;
-  if (StepWithinLeaf(store, key_no, false, ref, key)) return true;
+  const LeafStep step = StepWithinLeaf(store, key_no, false, ref, key);
+  if (step == LeafStep::kStepped) return true;
+  if (step == LeafStep::kFetchFailed) return FinishOperation(store);
   return PreviousEntryGeneral(store, key_no, ref, key);
 }
 

@@ -166,10 +166,26 @@ TEST_F(WriteTraceTest, MixedWorkloadsWriteAndReadExactlyAsBefore) {
     Walk(store, key_no, true);
     Walk(store, key_no, false);
   }
+  // Two walks in step, one each way, with inserts into a third index between
+  // their steps: every step finds its leaf pushed back in the buffer order,
+  // or evicted.
+  ASSERT_TRUE(ResetCursor(store, 2));
+  ASSERT_TRUE(ResetCursor(store, 3));
+  RecordRef ref_two = 0, ref_three = 0;
+  std::string key_two, key_three;
+  for (int step = 0; step < 1500; ++step) {
+    Note(NextEntry(store, 2, ref_two, key_two));
+    trace_.Add(ref_two);
+    trace_.Add(key_two);
+    Note(PreviousEntry(store, 3, ref_three, key_three));
+    trace_.Add(ref_three);
+    trace_.Add(key_three);
+    if (step % 3 == 0) Note(InsertEntry(store, 1, RecordRef(10000 + step), ""));
+  }
   ASSERT_TRUE(CloseStore(store));
   EXPECT_GT(calls_, 20000);  // the budget really made pages go and come back
-  EXPECT_EQ(trace_.value(), 12268706967249387267ull);
-  EXPECT_EQ(FileHash("trace.IX"), 7613802442566649965ull);
+  EXPECT_EQ(trace_.value(), 6317986942224639640ull);
+  EXPECT_EQ(FileHash("trace.IX"), 18154626822203089810ull);
   EXPECT_EQ(FileHash("trace.DAT"), 17722613899718886206ull);
 }
 
