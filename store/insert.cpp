@@ -41,7 +41,9 @@ class Insertion {
     }
     if (grows_ && !NewRoot()) return false;
     if (!added_) return true;
-    if (!LogHeaderBeforeChange(store_, key_no_, kNoChainRepair)) return false;
+    if (store_->keep_diary && !LogHeaderBeforeChange(store_, key_no_, kNoChainRepair)) {
+      return false;
+    }
     ++index_.entry_count;
     index_.header_changed = true;
     return true;
@@ -59,7 +61,11 @@ class Insertion {
   }
 
   PageBuffer* Fetch(int32_t page) { return FetchPage(store_, key_no_, page); }
-  bool Log(PageBuffer* page) { return LogPageBeforeChange(store_, key_no_, page); }
+  // Outside keep-diary mode the diary calls do nothing and succeed
+  // (keep_diary.h); they are skipped on this path of every change.
+  bool Log(PageBuffer* page) {
+    return !store_->keep_diary || LogPageBeforeChange(store_, key_no_, page);
+  }
 
   // page_no is the child at position_in_parent of parent_no (0 for the root).
   bool Descend(int32_t page_no, int32_t parent_no, int position_in_parent, int depth) {
@@ -229,8 +235,10 @@ bool InsertEntry(StoreHandle handle, int key_no, RecordRef ref, std::string_view
   if (!SetUpdateMarker(store)) return FinishOperation(store);
   index.cursor_valid = false;
   Insertion insertion(store, key_no, key, ref);
-  const bool ok = BeginDiaryChange(store) && insertion.Run();
-  if (FinishDiaryChange(store, ok, code::kInsertUndone) && !insertion.added()) {
+  const bool diary = store->keep_diary;
+  const bool ok = (!diary || BeginDiaryChange(store)) && insertion.Run();
+  const bool stands = diary ? FinishDiaryChange(store, ok, code::kInsertUndone) : ok;
+  if (stands && !insertion.added()) {
     Fail(code::kEntryExists);
   }
   return FinishOperation(store);

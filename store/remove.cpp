@@ -34,7 +34,9 @@ class Removal {
     bool shrinks = false;
     if (!Descend(index_.root, 1, shrinks)) return false;
     if (!removed_) return true;
-    if (!LogHeaderBeforeChange(store_, key_no_, kNoChainRepair)) return false;
+    if (store_->keep_diary && !LogHeaderBeforeChange(store_, key_no_, kNoChainRepair)) {
+      return false;
+    }
     PageBuffer* root = Fetch(index_.root);
     if (root == nullptr) return false;
     if (ItemCount(*root) == 0) {
@@ -55,7 +57,11 @@ class Removal {
 
  private:
   PageBuffer* Fetch(int32_t page) { return FetchPage(store_, key_no_, page); }
-  bool Log(PageBuffer* page) { return LogPageBeforeChange(store_, key_no_, page); }
+  // Outside keep-diary mode the diary calls do nothing and succeed
+  // (keep_diary.h); they are skipped on this path of every change.
+  bool Log(PageBuffer* page) {
+    return !store_->keep_diary || LogPageBeforeChange(store_, key_no_, page);
+  }
   static bool Underflowed(const PageBuffer& page) { return ItemCount(page) <= kUnderflowItems; }
 
   bool Descend(int32_t page_no, int depth, bool& shrinks) {
@@ -224,8 +230,10 @@ bool RemoveEntry(StoreHandle handle, int key_no, RecordRef ref, std::string_view
   FileDescriptor& index = IndexDescriptor(store, key_no);
   index.cursor_valid = false;
   Removal removal(store, key_no, CutKey(key), ref);
-  const bool ok = BeginDiaryChange(store) && removal.Run();
-  if (FinishDiaryChange(store, ok, code::kRemoveUndone) && !removal.removed()) {
+  const bool diary = store->keep_diary;
+  const bool ok = (!diary || BeginDiaryChange(store)) && removal.Run();
+  const bool stands = diary ? FinishDiaryChange(store, ok, code::kRemoveUndone) : ok;
+  if (stands && !removal.removed()) {
     Fail(code::kNoSuchEntry);
   }
   return FinishOperation(store);
