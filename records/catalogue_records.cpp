@@ -27,14 +27,18 @@ class FieldReader {
   std::string String(size_t at, size_t capacity) const {
     return Bytes(at + 1, std::min<size_t>(Byte(at), capacity));
   }
+  // The same string in place.
+  std::string_view StringView(size_t at, size_t capacity) const {
+    const size_t start = at + 1;
+    if (start >= bytes_.size()) return {};
+    const size_t count = std::min<size_t>(Byte(at), capacity);
+    return bytes_.substr(start, std::min(count, bytes_.size() - start));
+  }
   // The same string, put into out, which keeps its allocation (clear and
   // append: the cheapest way to std::string of copying into its capacity).
   void StringInto(size_t at, size_t capacity, std::string& out) const {
     out.clear();
-    const size_t start = at + 1;
-    if (start >= bytes_.size()) return;
-    const size_t count = std::min<size_t>(Byte(at), capacity);
-    out.append(bytes_.data() + start, std::min(count, bytes_.size() - start));
+    out.append(StringView(at, capacity));
   }
 
  private:
@@ -77,6 +81,23 @@ class FieldWriter {
   std::string bytes_;
 };
 
+// Where a stored title record holds the fields its displayed title needs.
+constexpr size_t kActorStartAt = 23;
+constexpr size_t kDirectorStartAt = 24;
+constexpr size_t kTitleTextAt = 25;
+
+// The title as shown (the rule of DisplayTitle), as a part of text.
+std::string_view DisplayPart(std::string_view text, uint8_t actor_start, uint8_t director_start) {
+  const size_t length = text.size();
+  size_t end = length;
+  if (actor_start != 0) {
+    end = std::min<size_t>(actor_start - 1, length);
+  } else if (director_start != 0 && director_start != length + 1) {
+    end = std::min<size_t>(director_start - 1, length);
+  }
+  return text.substr(0, std::min(end, kDisplayTitleMax));
+}
+
 // ShortRefs in text[begin, end) (0-based), whole pairs only.
 std::vector<store::RecordRef> RefsIn(const std::string& text, size_t begin, size_t end) {
   std::vector<store::RecordRef> refs;
@@ -111,9 +132,15 @@ void DecodeTitleRecordInto(std::string_view bytes, TitleRecord& t) {
   t.CriticsCode = r.Byte(19);
   t.CategoryCode = r.Byte(20);
   t.RunTime = r.U16(21);
-  t.ActorStart = r.Byte(23);
-  t.DirectorStart = r.Byte(24);
-  r.StringInto(25, kMaxTextLength, t.TitleText);
+  t.ActorStart = r.Byte(kActorStartAt);
+  t.DirectorStart = r.Byte(kDirectorStartAt);
+  r.StringInto(kTitleTextAt, kMaxTextLength, t.TitleText);
+}
+
+std::string_view StoredDisplayTitle(std::string_view bytes) {
+  const FieldReader r(bytes);
+  return DisplayPart(r.StringView(kTitleTextAt, kMaxTextLength), r.Byte(kActorStartAt),
+                     r.Byte(kDirectorStartAt));
 }
 
 std::string EncodeTitleRecord(const TitleRecord& t) {
@@ -209,14 +236,7 @@ std::string EncodeUserRecord(const UserRecord& u) {
 std::string DisplayTitle(const TitleRecord& t) { return std::string(DisplayTitleView(t)); }
 
 std::string_view DisplayTitleView(const TitleRecord& t) {
-  const size_t length = t.TitleText.size();
-  size_t end = length;
-  if (t.ActorStart != 0) {
-    end = std::min<size_t>(t.ActorStart - 1, length);
-  } else if (t.DirectorStart != 0 && t.DirectorStart != length + 1) {
-    end = std::min<size_t>(t.DirectorStart - 1, length);
-  }
-  return std::string_view(t.TitleText).substr(0, std::min(end, kDisplayTitleMax));
+  return DisplayPart(t.TitleText, t.ActorStart, t.DirectorStart);
 }
 
 std::vector<store::RecordRef> ActorRefs(const TitleRecord& t) {

@@ -122,6 +122,9 @@ std::string EncodeUserRecord(const UserRecord& record);
 std::string DisplayTitle(const TitleRecord& title);
 // The same text as a view into title.TitleText (valid while that is unchanged).
 std::string_view DisplayTitleView(const TitleRecord& title);
+// The same text of a title record's stored bytes, read in place: equal to
+// DisplayTitle(DecodeTitleRecord(bytes)), for a scan that needs no other field.
+std::string_view StoredDisplayTitle(std::string_view bytes);
 
 // The ShortRefs of the title's actors and directors, in billing order; only
 // whole references inside TitleText.  Actors run from ActorStart up to

@@ -76,6 +76,7 @@ TEST(CatalogueRecordsTest, TitleTextPartsFollowTheStartPositions) {
     t.ActorStart = c.actor_start;
     t.DirectorStart = c.director_start;
     EXPECT_EQ(DisplayTitle(t), c.display) << c.name;
+    EXPECT_EQ(StoredDisplayTitle(EncodeTitleRecord(t)), c.display) << c.name;
     EXPECT_EQ(ActorRefs(t), c.actors) << c.name;
     EXPECT_EQ(DirectorRefs(t), c.directors) << c.name;
   }
@@ -110,6 +111,7 @@ TEST(CatalogueRecordsTest, DamagedTitleRecordsDecodeWithinTheirBytes) {
     TitleRecord reused = DecodeTitleRecord(full_bytes);
     DecodeTitleRecordInto(damaged, reused);
     EXPECT_EQ(EncodeTitleRecord(reused), EncodeTitleRecord(DecodeTitleRecord(damaged))) << damaged.size();
+    EXPECT_EQ(StoredDisplayTitle(damaged), DisplayTitle(DecodeTitleRecord(damaged))) << damaged.size();
   }
 }
 

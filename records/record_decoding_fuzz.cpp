@@ -43,6 +43,8 @@ void TakeApart(store::StoreHandle h, int kind, const std::string& bytes, bool fo
     case 0: {
       const records::TitleRecord title = records::DecodeTitleRecord(bytes);
       Use(records::DisplayTitle(title));
+      // The word search reads the displayed title from the stored bytes.
+      if (records::StoredDisplayTitle(bytes) != records::DisplayTitle(title)) std::abort();
       Use(records::MpaaText(title.MpaaCode));
       Use(records::CriticsText(title.CriticsCode));
       Use(std::string(records::CategoryShortName(title.CategoryCode)));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "dialogue/helpers.h"
 #include "dialogue/line_input.h"
@@ -12,6 +14,7 @@
 #include "screen/screen.h"
 #include "search/result_index.h"
 #include "search/search_progress.h"
+#include "store/chained.h"
 #include "store/store.h"
 #include "views/title_buffer.h"
 
@@ -40,16 +43,30 @@ std::string AskForWord() {
   return word;
 }
 
+// A buffer for one chained record read whole.  Its bytes are left
+// uninitialised: only those a read delivers are ever looked at.
+class RecordBytes {
+ public:
+  bool Read(store::StoreHandle file, store::RecordRef ref) {
+    return store::ReadChainedRecordWhole(file, ref, buffer_.get(), length_);
+  }
+  std::string_view Bytes() const { return std::string_view(buffer_.get(), length_); }
+
+ private:
+  std::unique_ptr<char[]> buffer_{new char[store::kWholeRecordCapacity]};
+  uint16_t length_ = 0;
+};
+
 }  // namespace
 
-bool TitleHoldsWord(const records::TitleRecord& title, std::string_view upper_word) {
-  // UpperCase(DisplayTitle(title)).substr(0, 50).find(upper_word), matched in
-  // place without making a string: the displayed title is at most 60
-  // characters, so UpperCase's own cut at 79 never applies and the cut at 50
-  // is the only one.  Each character is upper-cased by the same table.
+bool DisplayedTitleHoldsWord(std::string_view display_title, std::string_view upper_word) {
+  // UpperCase(display_title).substr(0, 50).find(upper_word), matched in place
+  // without making a string: a displayed title is at most 60 characters, so
+  // UpperCase's own cut at 79 never applies and the cut at 50 is the only
+  // one.  Each character is upper-cased by the same table.
   static_assert(records::kDisplayTitleMax < 79 && kSearchedTitleLength <= records::kDisplayTitleMax);
-  const std::string_view shown = records::DisplayTitleView(title);
-  const std::string_view searched = shown.substr(0, std::min(shown.size(), kSearchedTitleLength));
+  const std::string_view searched =
+      display_title.substr(0, std::min(display_title.size(), kSearchedTitleLength));
   const size_t word_length = upper_word.size();
   if (word_length == 0) return true;  // as find() of an empty text
   if (word_length > searched.size()) return false;
@@ -64,6 +81,10 @@ bool TitleHoldsWord(const records::TitleRecord& title, std::string_view upper_wo
   return false;
 }
 
+bool TitleHoldsWord(const records::TitleRecord& title, std::string_view upper_word) {
+  return DisplayedTitleHoldsWord(records::DisplayTitleView(title), upper_word);
+}
+
 bool WordSearch() {
   std::string word = AskForWord();
   if (word.empty()) return false;
@@ -71,21 +92,30 @@ bool WordSearch() {
   StartSearchProgress();
   for (char& ch : word) ch = static_cast<char>(screen::UpCase(static_cast<uint8_t>(ch)));
   CreateResultIndex();
+  // Each title's stored bytes are matched in place; only the last title read
+  // whole is decoded, into TitleBuffer, when the scan ends: the buffer is
+  // left as reading every title into it would have left it.  A title that
+  // cannot be read is not searched (nor taken for the title before it), and
+  // the record read last whole stays in the other buffer.
+  RecordBytes reading;
+  RecordBytes last_read;
+  bool any_read = false;
   store::ResetCursor(records::TitleFile, 2);
   store::RecordRef title_ref = 0;
   std::string title_key;
   while (store::NextEntry(records::TitleFile, 2, title_ref, title_key)) {
     StepSearchProgress();
-    // A title that cannot be read is not searched: the buffer would still
-    // hold the title before it.
-    if (!records::ReadTitleRecord(records::TitleFile, title_ref, views::TitleBuffer)) continue;
-    if (!TitleHoldsWord(views::TitleBuffer, word)) continue;
+    if (!reading.Read(records::TitleFile, title_ref)) continue;
+    std::swap(reading, last_read);
+    any_read = true;
+    if (!DisplayedTitleHoldsWord(records::StoredDisplayTitle(last_read.Bytes()), word)) continue;
     store::InsertEntry(ResultFile, kSelectionIndex, title_ref, "");
     // Nothing is shown until the scan ends: the count is written at the
     // countdown's steps and once after the last title.
     CountFoundDeferred();
   }
   WritePendingFound();
+  if (any_read) records::DecodeTitleRecordInto(last_read.Bytes(), views::TitleBuffer);
   AttachResultIndex();
   return true;
 }

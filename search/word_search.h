@@ -20,8 +20,9 @@ inline constexpr size_t kSearchedTitleLength = 50;
 // True exactly when it has filled and attached a result index.
 bool WordSearch();
 
-// Whether the upper-cased word occurs in the title's upper-cased displayed
-// title cut to 50 characters.
+// Whether the upper-cased word occurs in the upper-cased displayed title cut
+// to 50 characters: of a title record, or given as the displayed title.
 bool TitleHoldsWord(const records::TitleRecord& title, std::string_view upper_word);
+bool DisplayedTitleHoldsWord(std::string_view display_title, std::string_view upper_word);
 
 }  // namespace search

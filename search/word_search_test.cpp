@@ -15,6 +15,7 @@
 #include "search/testing/search_catalogue.h"
 #include "store/chained.h"
 #include "store/store.h"
+#include "views/title_buffer.h"
 
 namespace search {
 namespace {
@@ -175,27 +176,47 @@ TEST_F(WordSearchTest, EveryTitleIsReadOnceAndNothingElse) {
 }
 
 TEST_F(WordSearchTest, ATitleThatCannotBeReadIsNotTakenForTheOneBeforeIt) {
-  // DARK WATER (ref 4, in slot 4 of 128 bytes) does not read; the title
-  // buffer still holds CITY OF GLASS.
-  store::testing::SetFaultHook([](store::testing::FileOp op, std::string_view name, int64_t offset) {
-    const bool dark_water = op == store::testing::FileOp::kRead && name == "roriroru.DAT" &&
-                            offset == 4 * 128;
-    return dark_water ? store::testing::Fault::kHostError : store::testing::Fault::kNone;
-  });
-  ScriptedFrontEnd keys;
-  keys.Add("glass");
-  keys.Add("Enter");
-  ASSERT_TRUE(WordSearch());
-  store::testing::SetFaultHook(nullptr);
-  EXPECT_EQ(SearchProgress.examined, testing::kSearchTitleCount);
-  EXPECT_EQ(SearchProgress.found, 1);
-  store::RecordRef ref = 0;
-  std::string key;
-  store::ResetCursor(TitleFile, kSelectionIndex);
-  ASSERT_TRUE(store::NextEntry(TitleFile, kSelectionIndex, ref, key));
-  EXPECT_EQ(ref, 3);
-  EXPECT_FALSE(store::NextEntry(TitleFile, kSelectionIndex, ref, key));
-  DropResultIndex();
+  // The title in slot `unread` (of 128 bytes; 0: none) does not read.  The
+  // scan leaves the title buffer holding the last title read.
+  struct Case {
+    const char* word;
+    int64_t unread;
+    std::vector<store::RecordRef> found;
+    store::RecordRef last_read;
+  };
+  const Case cases[] = {
+      // DARK WATER after CITY OF GLASS
+      {"glass", 4, {3}, 6},
+      {"water", 4, {}, 6},
+      // FATHER OF THE BRIDE, the last title
+      {"the", 6, {1, 5}, 5},
+      {"the", 0, {1, 5, 6}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.unread));
+    const int64_t unread_offset = c.unread * 128;
+    store::testing::SetFaultHook([unread_offset](store::testing::FileOp op, std::string_view name, int64_t offset) {
+      const bool unread = op == store::testing::FileOp::kRead && name == "roriroru.DAT" &&
+                          unread_offset != 0 && offset == unread_offset;
+      return unread ? store::testing::Fault::kHostError : store::testing::Fault::kNone;
+    });
+    views::TitleBuffer = records::TitleRecord{};
+    ScriptedFrontEnd keys;
+    keys.Add(c.word);
+    keys.Add("Enter");
+    ASSERT_TRUE(WordSearch());
+    store::testing::SetFaultHook(nullptr);
+    EXPECT_EQ(SearchProgress.examined, testing::kSearchTitleCount);
+    EXPECT_EQ(SearchProgress.found, c.found.size());
+    std::vector<store::RecordRef> found;
+    store::RecordRef ref = 0;
+    std::string key;
+    store::ResetCursor(TitleFile, kSelectionIndex);
+    while (store::NextEntry(TitleFile, kSelectionIndex, ref, key)) found.push_back(ref);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(records::EncodeTitleRecord(views::TitleBuffer), records::EncodeTitleRecord(Title(c.last_read)));
+    DropResultIndex();
+  }
 }
 
 // The match against the text it stands for: the word in the upper-cased
