@@ -9,7 +9,7 @@
 
 #include "dialogue/helpers.h"
 #include "dialogue/line_input.h"
-#include "records/catalogue_links.h"
+#include "records/catalogue_records.h"
 #include "records/open_stores.h"
 #include "screen/screen.h"
 #include "search/result_index.h"
