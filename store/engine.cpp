@@ -32,8 +32,24 @@ constexpr int64_t kDescriptorCost = RoundUp8(sizeof(FileDescriptor));
 }  // namespace
 
 // Constant-initialised and trivially destructible, so that the entry check
-// reaches it without a call; last_live spares the set's look-up.
+// reaches it without a call; recent_live spares the set's look-up.
 constinit EntryState entry_state;
+
+namespace {
+
+void RememberLive(const StoreBlock* block) {
+  if (RecentlyLive(block)) return;
+  entry_state.recent_live[entry_state.next_recent] = block;
+  entry_state.next_recent = uint8_t((entry_state.next_recent + 1) % EntryState::kRecent);
+}
+
+void ForgetLive(const StoreBlock* block) {
+  for (const StoreBlock*& recent : entry_state.recent_live) {
+    if (recent == block) recent = nullptr;
+  }
+}
+
+}  // namespace
 
 // ---- Heap budget ----------------------------------------------------------------
 
@@ -72,7 +88,7 @@ void FreeStoreBlock(StoreBlock* store) {
   // first, so this is only a guard).
   if (store->pages_held > 0) DropStorePages(store);
   Engine().live_blocks.erase(store);
-  if (entry_state.last_live == store) entry_state.last_live = nullptr;
+  ForgetLive(store);
   ReleaseHeap(store->heap_charged);
   store->check_word = 0;
   delete store;
@@ -123,12 +139,12 @@ StoreBlock* BeginOperation(StoreHandle handle) {
     return nullptr;
   }
   if (handle == nullptr ||
-      (handle != entry_state.last_live && Engine().live_blocks.count(handle) == 0) ||
+      (!RecentlyLive(handle) && Engine().live_blocks.count(handle) == 0) ||
       handle->check_word != kCheckWord) {
     Fail(code::kBadHandle);
     return nullptr;
   }
-  entry_state.last_live = handle;
+  RememberLive(handle);
   return handle;
 }
 

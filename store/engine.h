@@ -194,23 +194,35 @@ StoreBlock* BeginOperation(StoreHandle handle);
 // The full check of BeginIndexOperation, out of line (engine.cpp).
 StoreBlock* CheckIndexOperation(StoreHandle handle, int key_no);
 
-// What the entry check reads (engine.cpp keeps it).  last_live is the block
-// that passed the check last, cleared when that block is freed, so it always
-// names a live block.
+// What the entry check reads (engine.cpp keeps it).  recent_live holds the
+// last few blocks that passed the check (a walk of one store with inserts into
+// another between its steps alternates between them); a block leaves it when
+// it is freed, so every non-null entry names a live block.
 struct EntryState {
+  static constexpr int kRecent = 4;
   bool started = false;
-  const StoreBlock* last_live = nullptr;
+  const StoreBlock* recent_live[kRecent] = {};
+  uint8_t next_recent = 0;  // the entry the next new block replaces
 };
 extern EntryState entry_state;
 
+// Whether handle (not nullptr) passed the check lately and is still live.
+inline bool RecentlyLive(const StoreBlock* handle) {
+  // Spelt out: a loop here costs more than the four compares.
+  static_assert(EntryState::kRecent == 4);
+  const StoreBlock* const* recent = entry_state.recent_live;
+  return recent[0] == handle || recent[1] == handle || recent[2] == handle ||
+         recent[3] == handle;
+}
+
 // Resets the status (ClearStatus, below), then the entry check of an index
-// operation.  Operations mostly come one after another on the same store: a
-// handle that passed last time, still carrying the check word, with a key
-// number in range, passes at once; any other goes through the full check,
+// operation.  Operations mostly come one after another on the same few
+// stores: a handle that passed lately, still carrying the check word, with a
+// key number in range, passes at once; any other goes through the full check,
 // which decides alike and reports what fails.
 inline StoreBlock* BeginIndexOperation(StoreHandle handle, int key_no) {
   Status() = StoreStatus{};
-  if (entry_state.started && handle != nullptr && handle == entry_state.last_live &&
+  if (entry_state.started && handle != nullptr && RecentlyLive(handle) &&
       handle->check_word == kCheckWord && key_no >= 1 && key_no <= handle->key_count) {
     return handle;
   }
