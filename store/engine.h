@@ -406,11 +406,14 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 // Unsigned byte order of the first `shorter` characters of a and b, both
 // readable in 8-byte pieces up to `shorter` rounded up to 8.  Bytes past
 // `shorter` are read but never decide.
-inline int CompareChars(const uint8_t* a, const uint8_t* b, size_t shorter) {
+[[gnu::always_inline]] inline int CompareChars(const uint8_t* a, const uint8_t* b,
+                                              size_t shorter) {
   for (size_t at = 0; at < shorter; at += 8) {
     const uint64_t x = LoadBigEndian64(a + at);
     const uint64_t y = LoadBigEndian64(b + at);
     if (x != y) {
+      // A whole piece within the shorter length: the difference decides.
+      if (at + 8 <= shorter) return x < y ? -1 : 1;
       const size_t first_difference = at + size_t(__builtin_clzll(x ^ y)) / 8;
       if (first_difference >= shorter) return 0;
       return x < y ? -1 : 1;
@@ -421,8 +424,8 @@ inline int CompareChars(const uint8_t* a, const uint8_t* b, size_t shorter) {
 }  // namespace key_compare
 
 // CompareEntries of (key, ref) with item i of a page buffer.
-inline int CompareWithItem(const PaddedKey& key, RecordRef ref, const PageBuffer& page, int i,
-                           bool duplicates) {
+[[gnu::always_inline]] inline int CompareWithItem(const PaddedKey& key, RecordRef ref,
+                                                 const PageBuffer& page, int i, bool duplicates) {
   const uint8_t* field = ItemKeyField(page, i);
   const size_t item_length = field[0];
   const size_t shorter = key.length < item_length ? key.length : item_length;
@@ -435,7 +438,8 @@ inline int CompareWithItem(const PaddedKey& key, RecordRef ref, const PageBuffer
 }
 
 // CompareEntries of item i of page a with item j of page b.
-inline int CompareItems(const PageBuffer& a, int i, const PageBuffer& b, int j, bool duplicates) {
+[[gnu::always_inline]] inline int CompareItems(const PageBuffer& a, int i, const PageBuffer& b,
+                                              int j, bool duplicates) {
   const uint8_t* field_a = ItemKeyField(a, i);
   const uint8_t* field_b = ItemKeyField(b, j);
   const size_t shorter = field_a[0] < field_b[0] ? field_a[0] : field_b[0];
