@@ -3,9 +3,13 @@
 #include "store/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -256,6 +260,23 @@ TEST_F(ReadAheadTest, ChangesMadeThroughTheLayerAreSeenByTheNextRead) {
        [&](StoreFile&, StoreFile& other) {
          ASSERT_TRUE(ExtendWithZeros(other, 8 * slot + kWindowBytes - 700, 2000));
        }},
+      {"a write cut short by the file size limit inside the window",
+       [&](StoreFile&, StoreFile& other) {
+         // The host writes what fits below the limit, then refuses the rest.
+         rlimit saved{};
+         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+         rlimit limited = saved;
+         limited.rlim_cur = 8 * slot + 30000;
+         void (*saved_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+         Status() = StoreStatus{};
+         const std::vector<uint8_t> across(3000, 0xA5);
+         const bool written = WriteAt(other, 8 * slot + 29000, across.data(), 3000);
+         setrlimit(RLIMIT_FSIZE, &saved);
+         std::signal(SIGXFSZ, saved_handler);
+         ASSERT_FALSE(written);
+         ASSERT_EQ(Status().code, code::kShortWrite);
+       }},
       {"a truncation inside the window",
        [&](StoreFile&, StoreFile& other) { ASSERT_TRUE(TruncateFile(other, 2000)); }},
       {"the file created anew",
@@ -342,6 +363,85 @@ TEST_F(ReadAheadTest, ReadsFromAWindowStillAskTheFaultHook) {
   testing::SetFaultHook(nullptr);
   EXPECT_EQ(Read(file, offset - 128, 128), PlainRead(path, offset - 128, 128));
   CloseFile(file);
+}
+
+// Reads, writes, zero extensions, truncations, re-creations and reopenings in
+// random order through several StoreFiles of one file (two of them through a
+// second name linked to it) and of a second file: every read delivers what
+// the file holds, as a model of both files tracks it.
+TEST_F(ReadAheadTest, RandomChangesThroughSeveralFilesAreSeenByEveryWindow) {
+  const std::string first = dir_.File("a.DAT");
+  const std::string linked = dir_.File("b.DAT");
+  const std::string second = dir_.File("c.DAT");
+  MakeFile("a.DAT", 3 * kWindowBytes);
+  MakeFile("c.DAT", kWindowBytes);
+  std::filesystem::create_hard_link(first, linked);
+  std::vector<uint8_t> model[2] = {testing::ReadWholeFile(first), testing::ReadWholeFile(second)};
+  struct Reader {
+    int file;  // 0: a.DAT (or b.DAT), 1: c.DAT
+    std::string path;
+    StoreFile handle;
+    int64_t next = 0;  // where its forward run goes on
+  };
+  Reader readers[] = {{0, first, {}, 0}, {0, first, {}, 0}, {0, linked, {}, 0},
+                      {0, linked, {}, 0}, {1, second, {}, 0}};
+  for (Reader& r : readers) ASSERT_TRUE(OpenFile(r.handle, r.path, false));
+  std::mt19937 random(20261220);
+  const auto pick = [&](int64_t below) {
+    return std::uniform_int_distribution<int64_t>(0, below - 1)(random);
+  };
+  for (int step = 0; step < 20000; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    Reader& r = readers[pick(5)];
+    std::vector<uint8_t>& bytes = model[r.file];
+    const int64_t size = int64_t(bytes.size());
+    const int64_t what = pick(100);
+    if (what < 70) {
+      // Mostly slot after slot, some jumps; some reads run past the end.
+      const int64_t length = pick(4) == 0 ? 1 + pick(20000) : 1 + pick(600);
+      if (pick(8) == 0) r.next = pick(size + 1000);
+      const int64_t offset = r.next;
+      r.next = offset + length + (pick(3) == 0 ? pick(3000) : 0);
+      Status() = StoreStatus{};
+      std::vector<uint8_t> got(static_cast<size_t>(length));
+      const bool ok = ReadAt(r.handle, offset, got.data(), length);
+      ASSERT_EQ(ok, offset + length <= size) << "read " << offset << "+" << length;
+      if (ok) {
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + offset))
+            << "read " << offset << "+" << length;
+      } else {
+        ASSERT_EQ(Status().code, code::kShortRead);
+      }
+    } else if (what < 88) {
+      const int64_t length = 1 + pick(pick(4) == 0 ? 70000 : 700);
+      const int64_t offset = pick(size + 2000);
+      std::vector<uint8_t> data(static_cast<size_t>(length));
+      for (uint8_t& b : data) b = uint8_t(pick(256));
+      if (pick(3) == 0) {
+        ASSERT_TRUE(ExtendWithZeros(r.handle, offset, length));
+        std::fill(data.begin(), data.end(), 0);
+      } else {
+        ASSERT_TRUE(WriteAt(r.handle, offset, data.data(), length));
+      }
+      if (offset + length > size) bytes.resize(size_t(offset + length), 0);
+      std::copy(data.begin(), data.end(), bytes.begin() + offset);
+    } else if (what < 94) {
+      const int64_t length = pick(4 * kWindowBytes);
+      ASSERT_TRUE(TruncateFile(r.handle, length));
+      bytes.resize(size_t(length), 0);
+    } else if (what < 96) {
+      // Emptied anew through this name: every other handle of it sees it.
+      ASSERT_TRUE(CloseFile(r.handle));
+      ASSERT_TRUE(CreateFile(r.handle, r.path));
+      bytes.clear();
+    } else {
+      ASSERT_TRUE(CloseFile(r.handle));
+      ASSERT_TRUE(OpenFile(r.handle, r.path, false));
+    }
+  }
+  for (Reader& r : readers) CloseFile(r.handle);
+  EXPECT_EQ(testing::ReadWholeFile(first), model[0]);
+  EXPECT_EQ(testing::ReadWholeFile(second), model[1]);
 }
 
 TEST(StatusClasses, CodesSortIntoTheirClasses) {
