@@ -12,8 +12,10 @@
 // would.  Every write, truncation or re-creation made through the file layer
 // is applied to every window of the same file (same device and inode), however
 // many StoreFile objects have it open; a write that fails drops them.  Writes
-// by other means (another process, other file APIs) are not seen: the store's
-// files are written only through the file layer.
+// by other means (another process, other file APIs) are not seen, so a store
+// file is written otherwise only while no StoreFile of this process has it
+// open (mendrek clearing a marker, the user store rebuild putting the old
+// index back), and no other process writes the files of an open store.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,8 @@ struct FileIdentity {
 };
 
 inline constexpr int64_t kWindowBytes = 64 * 1024;
-// Longer reads gain nothing from a window: they are made as asked.
+// Longer reads gain nothing from a window: they never fill one (a longer read
+// that a window already holds whole is still copied from it).
 inline constexpr int64_t kLargestWindowedRead = kWindowBytes / 4;
 // A read counts as running forward when it starts at most this far past the
 // end of the read before it (a few deleted or skipped slots).
