@@ -1,4 +1,5 @@
-// Reading a record slot: one positioned read of L bytes, never cached.
+// Reading a record slot: one positioned read of L bytes through the file layer
+// (which serves a forward run of reads from its read-ahead window).
 #include "store/engine.h"
 
 namespace store {
