@@ -19,6 +19,8 @@
 
 namespace store {
 
+// Zero-initialised, so usable from the exit hook like the ring below; out of
+// the ring's struct because the inline FetchPage (engine.h) reads it.
 BufferNode* ring_head = nullptr;
 
 namespace {
@@ -32,8 +34,8 @@ struct BufferBlock {
 
 // Trivially destructible and constant-initialised: usable from the exit hook
 // that closes the stores, whatever the order of static destruction, and
-// reached without an initialisation check on every fetch.
-// The head itself is ring_head (engine.h), read by the inline FetchPage.
+// reached without an initialisation check on every fetch.  Its head is
+// ring_head, above.
 struct Ring {
   int count = 0;
   int empty_count = 0;              // length of the run of empty nodes at the head
