@@ -362,6 +362,44 @@ TEST_F(SearchTest, FailedStepLeavesTheCursorNotValid) {
   EXPECT_EQ(Status().code, code::kPreviousCursorInvalid);
 }
 
+// A step whose leaf has left the buffers reads it again, once; when that read
+// fails the step fails as any failed step does, and the walk goes on later
+// from the caller's entry.
+TEST_F(SearchTest, StepWhoseLeafWasEvictedReadsItOnce) {
+  Write(StoreWith({UniqueIndex(2000, 31), UniqueIndex(2000, 31)}), "evict");
+  ASSERT_TRUE(StopStoreEngine());
+  SetHeapBudget(15000 + 8 * 2472 + 2000);  // the fewest buffers: 8
+  ASSERT_EQ(StartStoreEngine(false, 15000, 0), 8u);
+  StoreHandle h = Open("evict");
+  ASSERT_NE(h, nullptr);
+  int reads = 0;
+  auto fail_reads = [&reads](::store::testing::FileOp op, std::string_view name, int64_t) {
+    if (op != ::store::testing::FileOp::kRead || !name.ends_with(".IX")) {
+      return ::store::testing::Fault::kNone;
+    }
+    ++reads;
+    return ::store::testing::Fault::kDriveNotReady;
+  };
+  for (const bool forwards : {true, false}) {
+    SCOPED_TRACE(forwards ? "forwards" : "backwards");
+    RecordRef ref = 0;
+    ASSERT_TRUE(FindEntry(h, 1, ref, Key3(500)));  // within a leaf of index 1
+    std::string key = Key3(500);
+    // A walk of index 2 takes every buffer.
+    WalkForward(h, 2);
+    reads = 0;
+    testing::SetFaultHook(fail_reads);
+    EXPECT_FALSE(forwards ? NextEntry(h, 1, ref, key) : PreviousEntry(h, 1, ref, key));
+    EXPECT_EQ(Status().code, code::kDriveNotReady);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(IndexDescriptor(h, 1).cursor_valid);
+    testing::SetFaultHook(nullptr);
+    ASSERT_TRUE(forwards ? NextEntry(h, 1, ref, key) : PreviousEntry(h, 1, ref, key));
+    EXPECT_EQ(key, Key3(forwards ? 501 : 499));
+    EXPECT_EQ(ref, forwards ? 502 : 500);
+  }
+}
+
 TEST_F(SearchTest, EachIndexHasItsOwnCursor) {
   TestIndex second = UniqueIndex(120);
   second.key_length = 5;
