@@ -286,23 +286,28 @@ template <typename Compare>
 PageSearchResult SearchPage(const PageBuffer& page, const FileDescriptor& index,
                             const PaddedKey& key, RecordRef ref) {
   // The probes of a page not in the processor's cache would each wait for
-  // memory in turn; asking for all of its lines at once lets those waits
-  // overlap.  The whole buffer is asked for, whatever the item count, in
-  // straight-line code: a loop bounded by the count cost more instructions
-  // than the hints themselves on the pages that are already in the cache.
-  // The root is left out: every search passes it, so it stays in the cache.
-  // (Only a hint: a prefetch reads nothing and cannot fault.)
-  if (page.node == nullptr || page.node->page != index.root) {
+  // memory in turn; asking for the lines of its items at once lets those
+  // waits overlap.  Only the lines in use are asked for: on a busy machine
+  // the lines past the items cost memory bandwidth that the searches of a
+  // large tree measurably miss.  Four lines a round, so that the loop costs
+  // little beside the hints.  The root is left out: every search passes it,
+  // so it stays in the cache.  (Only a hint: a prefetch reads nothing and
+  // cannot fault.)
+  const int n = ItemCount(page);
+  if ((page.node == nullptr || page.node->page != index.root) && n > 0 && n <= kMaxItems) {
     constexpr int kLine = 64;
     const uint8_t* bytes = page.bytes;
-#pragma GCC unroll 40
-    for (int offset = 0; offset < int(sizeof page.bytes); offset += kLine) {
-      __builtin_prefetch(bytes + offset);
+    const int used = kPageHeaderBytes + n * kItemStride;  // bytes up to the last item's end
+    int at = 0;
+    for (; at + 3 * kLine < used; at += 4 * kLine) {
+      __builtin_prefetch(bytes + at);
+      __builtin_prefetch(bytes + at + kLine);
+      __builtin_prefetch(bytes + at + 2 * kLine);
+      __builtin_prefetch(bytes + at + 3 * kLine);
     }
-    __builtin_prefetch(bytes + sizeof page.bytes - 1);  // the buffer need not start a line
+    for (; at < used; at += kLine) __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + used - 1);  // the buffer need not start a line
   }
-
-  const int n = ItemCount(page);
   const bool duplicates = index.duplicates;
   if (key.length == 0) {
     // The empty key (the selections' result index holds nothing else) sorts
