@@ -210,6 +210,8 @@ TEST_F(WriteTraceTest, KeepDiaryChangesLogAndWriteExactlyAsBefore) {
   ASSERT_TRUE(CloseStore(store));
   EXPECT_EQ(trace_.value(), 7674563040444908885ull);
   EXPECT_EQ(FileHash("diary.IX"), 6286068054133206262ull);
+  EXPECT_EQ(FileHash("diary.DAT"), 15894778807652331128ull);
+  EXPECT_EQ(FileHash("diary.DIA"), 5952119183343170476ull);
 }
 
 }  // namespace
