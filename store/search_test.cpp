@@ -474,12 +474,14 @@ TEST_F(SearchTest, LongKeyArgumentsAreCutToThirtyCharacters) {
 }
 
 
-// Keys of lengths around the 8-byte boundaries and the full 30, of bytes on
-// both sides of 0x80.
+// Keys of every length 0..30, half of them around the 8-byte boundaries, of
+// bytes on both sides of 0x80.
 std::string RandomComparedKey(std::mt19937& rng) {
   static const std::string alphabet("\x00\x01\x7F\x80\xFEZ\xFF", 7);
   static const int lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 29, 30};
-  std::string key(size_t(lengths[rng() % std::size(lengths)]), '\0');
+  const size_t length = rng() % 2 == 0 ? size_t(lengths[rng() % std::size(lengths)])
+                                       : size_t(rng() % (kMaxKeyLength + 1));
+  std::string key(length, '\0');
   for (char& c : key) c = alphabet[rng() % alphabet.size()];
   return key;
 }
