@@ -257,5 +257,42 @@ TEST_F(StepTraceTest, TwoStoresWalkedInTurnStepAndReadExactlyAsBefore) {
   EXPECT_EQ(trace_.value(), 8616823985138327727ull);
 }
 
+// A store closed and another opened in its place (its block most likely at
+// the same address, its pages at the same numbers) is read from its own
+// files: nothing of the closed store's buffers, not even the most recently
+// used page, answers for it.
+TEST_F(StepTraceTest, StoreOpenedInAClosedOnesPlaceReadsItsOwnPages) {
+  const std::vector<KeySpec> layout = {{6, true}};
+  for (const char* name : {"first", "second"}) {
+    StoreHandle h = Make(name, 24, layout);
+    ASSERT_NE(h, nullptr);
+    for (int i = 0; i < 300; ++i) {
+      ASSERT_TRUE(InsertEntry(h, 1, RecordRef(i + 1), name[0] + std::to_string(100 + i)));
+    }
+    ASSERT_TRUE(CloseStore(h));
+  }
+  StoreHandle h = nullptr;
+  for (int round = 0; round < 4; ++round) {
+    const std::string name = round % 2 == 0 ? "first" : "second";
+    ASSERT_TRUE(OpenStore(h, name)) << Status().code;
+    RecordRef ref = 0;
+    std::string key = name[0] + std::string("150");
+    ASSERT_TRUE(SeekEntry(h, 1, ref, key)) << Status().code;
+    for (int i = 151; i < 160; ++i) {
+      ASSERT_TRUE(NextEntry(h, 1, ref, key)) << Status().code;
+      EXPECT_EQ(key, name[0] + std::to_string(i));
+      EXPECT_EQ(ref, RecordRef(i - 99));
+    }
+    if (round == 1) {
+      // And again after an engine restart.
+      ASSERT_TRUE(StopStoreEngine());
+      ASSERT_EQ(StartStoreEngine(false, 15000, 0), 10u);
+      h = nullptr;
+      continue;
+    }
+    ASSERT_TRUE(CloseStore(h));
+  }
+}
+
 }  // namespace
 }  // namespace store
