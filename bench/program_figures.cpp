@@ -16,10 +16,11 @@
 // wait for a key.  Peers: one 60 Hz frame (16,667 us) for start-up, the keys
 // and the cross-reference; one `grep -c` of the word over the title data file
 // (its CPU time) for the word search; one read of the whole summary file for
-// the selections; the 32 MiB goal for the memory.  --quick shortens only the
-// run of Down keys.  QORV_BENCH_SCREENS=1 prints the screens the script
-// reaches to standard error (for checking the script after a change of the
-// program).
+// the selections; the 32 MiB goal for the memory.  The four searches run five
+// times each and give their cheapest round (the peers give the best of five).
+// --quick shortens the run of Down keys and runs three rounds.
+// QORV_BENCH_SCREENS=1 prints the screens the script reaches to standard error
+// (for checking the script after a change of the program).
 #include "bench/program_figures.h"
 
 #include <fcntl.h>
@@ -52,6 +53,8 @@ namespace {
 constexpr double kFrameMicros = 16667;
 constexpr uint32_t kTitles = 65535;
 constexpr const char* kWord = "THE";
+// Rounds of each search (--quick: 3).
+constexpr int kSearchRounds = 5;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -193,6 +196,13 @@ double MeanCost(const TimedFrontEnd& keys, const std::vector<Span>& spans) {
   return total / double(count);
 }
 
+// The cost of the last key of the cheapest of the rounds.
+double CheapestRound(const TimedFrontEnd& keys, const std::vector<Span>& rounds) {
+  double cheapest = 1e9;
+  for (const Span& round : rounds) cheapest = std::min(cheapest, keys.KeyCost(Last(round)));
+  return cheapest;
+}
+
 // Measures in this process (a child): writes the figures as lines
 // "name ours peer theirs unit" to out.
 void MeasureProgram(const std::string& dir, const CatalogueFacts& facts, bool quick, int out) {
@@ -212,22 +222,39 @@ void MeasureProgram(const std::string& dir, const CatalogueFacts& facts, bool qu
     end_home.push_back(AddKeys(keys, {"Home"}));
   }
   AddKeys(keys, {"Esc", "x"});
-  // Word Search.
-  const Span word = AddKeys(keys, {"F6", kWord, "Enter"});
-  AddKeys(keys, {"Esc"});
-  // Films by Category: DRAMA (F5 of the category menu).
-  const Span category = AddKeys(keys, {"F9", "F5"});
-  AddKeys(keys, {"Esc"});
-  // Advanced Selection: 1940 to 1959, any MPAA and critics rating, DRAMA (its
-  // menus begin with ALL), no T marks.
-  const Span advanced = AddKeys(keys, {"F10", "40", "Enter", "59", "Enter", "F1", "F1", "F6", "n"});
-  AddKeys(keys, {"Esc"});
-  // Actor Cross Reference: the actor with the most titles, sorted by year.
+  // The searches run several times over: the figure is the cheapest round,
+  // as the peers' are the best of five, so that a round disturbed by other
+  // work on the machine does not make the figure.  Each round ends back where
+  // it began (the main menu, or the cross-reference's sort menu).
+  const int rounds = quick ? 3 : kSearchRounds;
+  std::vector<Span> word, category, advanced, by_year;
+  for (int i = 0; i < rounds; ++i) {
+    // Word Search.
+    word.push_back(AddKeys(keys, {"F6", kWord, "Enter"}));
+    AddKeys(keys, {"Esc"});
+  }
+  for (int i = 0; i < rounds; ++i) {
+    // Films by Category: DRAMA (F5 of the category menu).
+    category.push_back(AddKeys(keys, {"F9", "F5"}));
+    AddKeys(keys, {"Esc"});
+  }
+  for (int i = 0; i < rounds; ++i) {
+    // Advanced Selection: 1940 to 1959, any MPAA and critics rating, DRAMA
+    // (its menus begin with ALL), no T marks.
+    advanced.push_back(
+        AddKeys(keys, {"F10", "40", "Enter", "59", "Enter", "F1", "F1", "F6", "n"}));
+    AddKeys(keys, {"Esc"});
+  }
+  // Actor Cross Reference: the actor with the most titles, sorted by year;
+  // Esc from the list brings the sort menu back.
   std::vector<std::string> pick = {"F2", facts.actor_last_name, "Enter"};
   for (int i = 0; i < facts.downs_to_actor; ++i) pick.push_back("Down");
   pick.push_back("Enter");
   AddKeys(keys, pick);
-  const Span by_year = AddKeys(keys, {"F2"});
+  for (int i = 0; i < rounds; ++i) {
+    by_year.push_back(AddKeys(keys, {"F2"}));
+    if (i + 1 < rounds) AddKeys(keys, {"Esc"});
+  }
   AddKeys(keys, {"Esc", "Esc", "Esc", "y"});
 
   const bool show = std::getenv("QORV_BENCH_SCREENS") != nullptr;
@@ -238,15 +265,17 @@ void MeasureProgram(const std::string& dir, const CatalogueFacts& facts, bool qu
     keys.ShowAfter(Last(pgup), "PgUp");
     keys.ShowAfter(Last(end_home.back()) + 1, "Esc");
     keys.ShowAfter(Last(end_home.back()) + 2, "x");
-    keys.ShowAfter(Last(word), "word search");
-    keys.ShowAfter(Last(word) + 1, "word search Esc");
-    keys.ShowAfter(Last(category), "category");
-    keys.ShowAfter(Last(category) + 1, "category Esc");
-    keys.ShowAfter(Last(advanced), "advanced");
-    keys.ShowAfter(Last(advanced) + 1, "advanced Esc");
-    keys.ShowAfter(by_year.first - 2 - size_t(facts.downs_to_actor), "artist list");
-    keys.ShowAfter(by_year.first - 2, "artist list after the Downs");
-    keys.ShowAfter(Last(by_year), "by year");
+    keys.ShowAfter(Last(word.back()), "word search");
+    keys.ShowAfter(Last(word.back()) + 1, "word search Esc");
+    keys.ShowAfter(Last(category.back()), "category");
+    keys.ShowAfter(Last(category.back()) + 1, "category Esc");
+    keys.ShowAfter(Last(advanced.back()), "advanced");
+    keys.ShowAfter(Last(advanced.back()) + 1, "advanced Esc");
+    keys.ShowAfter(by_year.front().first - 2 - size_t(facts.downs_to_actor), "artist list");
+    keys.ShowAfter(by_year.front().first - 2, "artist list after the Downs");
+    keys.ShowAfter(Last(by_year.front()), "by year");
+    keys.ShowAfter(Last(by_year.front()) + 1, "by year Esc");
+    keys.ShowAfter(Last(by_year.back()), "by year, last round");
   }
   try {
     shell::RunProgram();
@@ -273,10 +302,10 @@ void MeasureProgram(const std::string& dir, const CatalogueFacts& facts, bool qu
     lines += line;
   };
   figure("startup", keys.TimeToFirstWait() * us, "frame", kFrameMicros, "us");
-  figure("word_search", keys.KeyCost(Last(word)) * us, "grep", grep, "us");
-  figure("select_category", keys.KeyCost(Last(category)) * us, "read_summary", summary, "us");
-  figure("advanced_selection", keys.KeyCost(Last(advanced)) * us, "read_summary", summary, "us");
-  figure("xref_year", keys.KeyCost(Last(by_year)) * us, "frame", kFrameMicros, "us");
+  figure("word_search", CheapestRound(keys, word) * us, "grep", grep, "us");
+  figure("select_category", CheapestRound(keys, category) * us, "read_summary", summary, "us");
+  figure("advanced_selection", CheapestRound(keys, advanced) * us, "read_summary", summary, "us");
+  figure("xref_year", CheapestRound(keys, by_year) * us, "frame", kFrameMicros, "us");
   figure("key_down", MeanCost(keys, {down}) * us, "frame", kFrameMicros, "us");
   figure("key_pgdn", MeanCost(keys, {pgdn, pgup}) * us, "frame", kFrameMicros, "us");
   figure("key_end", MeanCost(keys, end_home) * us, "frame", kFrameMicros, "us");
