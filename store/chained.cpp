@@ -25,10 +25,9 @@ constexpr uint32_t kMaxRecordBytes = 65535;
 
 // The one work buffer of every chained-record operation.  It grows to the
 // record length of a store with longer slots rather than let a slot overrun it.
-std::vector<uint8_t>& ChainBuffer() {
-  static std::vector<uint8_t> buffer;
-  return buffer;
-}
+// (At namespace scope: it is reached on every slot of every chained read.)
+std::vector<uint8_t> chain_buffer;
+std::vector<uint8_t>& ChainBuffer() { return chain_buffer; }
 
 void Fail(int16_t code) {
   StoreStatus& status = Status();

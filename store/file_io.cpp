@@ -24,7 +24,14 @@ FaultHook& Hook() {
 }
 }  // namespace
 
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+// Whether a hook is set: every file call asks, and outside the tests the
+// answer is no, so it is one load instead of reaching the hook object.
+constinit bool hook_set = false;
+
+void SetFaultHook(FaultHook hook) {
+  Hook() = std::move(hook);
+  hook_set = static_cast<bool>(Hook());
+}
 }  // namespace testing
 
 namespace {
@@ -73,10 +80,9 @@ int16_t MapError(FileOp op, int error) {
 
 bool FailHost(FileOp op, int error) { return FailWith(MapError(op, error), uint16_t(error)); }
 
-// Asks the fault hook; true when the call is to fail (status set).
-bool Injected(FileOp op, std::string_view name, int64_t offset) {
+// Asks the fault hook that is set; true when the call is to fail (status set).
+bool AskHook(FileOp op, std::string_view name, int64_t offset) {
   const testing::FaultHook& hook = testing::Hook();
-  if (!hook) return false;
   switch (hook(op, name, offset)) {
     case Fault::kNone:
       return false;
@@ -102,6 +108,11 @@ bool Injected(FileOp op, std::string_view name, int64_t offset) {
       return true;
   }
   return false;
+}
+
+// Asks the fault hook, if one is set; true when the call is to fail.
+inline bool Injected(FileOp op, std::string_view name, int64_t offset) {
+  return testing::hook_set && AskHook(op, name, offset);
 }
 
 bool CheckOpen(const StoreFile& file) {
