@@ -71,7 +71,9 @@ bool CloseFile(StoreFile& file);
 bool ReadAt(StoreFile& file, int64_t offset, void* buffer, int64_t length);
 // Writes exactly length bytes at offset (10075 when fewer are written).
 bool WriteAt(StoreFile& file, int64_t offset, const void* buffer, int64_t length);
-// Writes length zero bytes at offset, in blocks of kExtendBlock.
+// Writes length zero bytes at offset (in blocks of kExtendBlock while a fault
+// hook is set, so that it is asked per block; otherwise in as few host writes
+// as the transfer limit allows).
 bool ExtendWithZeros(StoreFile& file, int64_t offset, int64_t length);
 // Deletes a file by name (9903 when it does not exist).
 bool DeleteFile(std::string_view name);

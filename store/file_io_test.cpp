@@ -87,6 +87,15 @@ TEST_F(FileIoTest, TransfersAndShortReads) {
   ASSERT_TRUE(ExtendWithZeros(file, size, 2500));
   ASSERT_TRUE(ReadAt(file, size, in.data(), 2500));
   EXPECT_EQ(std::count(in.begin(), in.begin() + 2500, 0), 2500);
+  // Zeros over written bytes, longer than one transfer piece: exactly the
+  // range asked becomes zero.
+  ASSERT_TRUE(ExtendWithZeros(file, 12, 150000));
+  ASSERT_TRUE(ReadAt(file, 10, in.data(), int64_t(in.size())));
+  EXPECT_EQ(in[1], out[1]);
+  EXPECT_EQ(std::count(in.begin() + 2, in.begin() + 150002, 0), 150000);
+  EXPECT_EQ(in[150002], out[150002]);
+  ASSERT_TRUE(FileSize(file, size));
+  EXPECT_EQ(size, 202510);
   ASSERT_TRUE(TruncateFile(file, 1));
   ASSERT_TRUE(FileSize(file, size));
   EXPECT_EQ(size, 1);

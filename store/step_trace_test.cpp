@@ -151,7 +151,11 @@ class StepTraceTest : public write_test::StoreTest {
 };
 
 TEST_F(StepTraceTest, TwoStoresWalkedInTurnStepAndReadExactlyAsBefore) {
-  Walked stores[2] = {{"alpha", {{30, true}, {1, true}}}, {"beta", {{30, false}, {4, true}}}};
+  Walked stores[2];
+  stores[0].name = "alpha";
+  stores[0].layout = {{30, true}, {1, true}};
+  stores[1].name = "beta";
+  stores[1].layout = {{30, false}, {4, true}};
   for (Walked& s : stores) {
     s.handle = Make(s.name, 24, s.layout);
     ASSERT_NE(s.handle, nullptr);
