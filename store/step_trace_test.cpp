@@ -22,6 +22,7 @@
 #include "store/engine.h"
 #include "store/fault_injection.h"
 #include "store/store.h"
+#include "store/testing/trace_hash.h"
 #include "store/write_test_support.h"
 
 namespace store {
@@ -29,34 +30,8 @@ namespace {
 
 using Entry = std::pair<std::string, RecordRef>;
 
-class Hash {  // FNV-1a
- public:
-  void Add(const void* data, size_t length) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < length; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001b3ull;
-  }
-  void Add(int64_t number) { Add(&number, sizeof number); }
-  void Add(std::string_view text) {
-    Add(int64_t(text.size()));
-    Add(text.data(), text.size());
-  }
-  uint64_t value() const { return value_; }
-
- private:
-  uint64_t value_ = 0xcbf29ce484222325ull;
-};
-
-class Numbers {  // deterministic everywhere
- public:
-  explicit Numbers(uint32_t seed) : state_(seed) {}
-  uint32_t Next(uint32_t below) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) % below;
-  }
-
- private:
-  uint32_t state_;
-};
+using Hash = testing::TraceHash;
+using Numbers = testing::TraceNumbers;
 
 // One store of two indexes, its models, and each index's caller-side entry.
 struct Walked {

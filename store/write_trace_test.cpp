@@ -16,41 +16,14 @@
 
 #include "store/fault_injection.h"
 #include "store/store.h"
+#include "store/testing/trace_hash.h"
 #include "store/write_test_support.h"
 
 namespace store {
 namespace {
 
-// FNV-1a over whatever is folded in.
-class Hash {
- public:
-  void Add(const void* data, size_t length) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < length; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001b3ull;
-  }
-  void Add(int64_t number) { Add(&number, sizeof number); }
-  void Add(std::string_view text) {
-    Add(int64_t(text.size()));
-    Add(text.data(), text.size());
-  }
-  uint64_t value() const { return value_; }
-
- private:
-  uint64_t value_ = 0xcbf29ce484222325ull;
-};
-
-// A small deterministic generator, so the workloads are the same everywhere.
-class Numbers {
- public:
-  explicit Numbers(uint32_t seed) : state_(seed) {}
-  uint32_t Next(uint32_t below) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) % below;
-  }
-
- private:
-  uint32_t state_;
-};
+using Hash = testing::TraceHash;
+using Numbers = testing::TraceNumbers;
 
 std::string Digits(uint32_t n, int width) {
   std::string text(size_t(width), '0');
