@@ -41,10 +41,7 @@ class WriteTraceTest : public write_test::StoreTest {
     SetHeapBudget(15000 + 10 * 2472 + 100);
     ASSERT_EQ(StartStoreEngine(false, 15000, 0), 10u);
     testing::SetFaultHook([this](testing::FileOp op, std::string_view file, int64_t offset) {
-      const size_t slash = file.find_last_of('/');
-      trace_.Add(int64_t(op));
-      trace_.Add(slash == std::string_view::npos ? file : file.substr(slash + 1));
-      trace_.Add(offset);
+      trace_.AddFileCall(op, file, offset);
       ++calls_;
       return testing::Fault::kNone;
     });

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "store/fault_injection.h"
+
 namespace store::testing {
 
 // FNV-1a over whatever is folded in.
@@ -20,6 +22,14 @@ class TraceHash {
   void Add(std::string_view text) {
     Add(int64_t(text.size()));
     Add(text.data(), text.size());
+  }
+  // One file call as the fault hook sees it, the file by its name alone (the
+  // directory differs from run to run).
+  void AddFileCall(FileOp op, std::string_view file, int64_t offset) {
+    const size_t slash = file.find_last_of('/');
+    Add(int64_t(op));
+    Add(slash == std::string_view::npos ? file : file.substr(slash + 1));
+    Add(offset);
   }
   uint64_t value() const { return value_; }
 
