@@ -80,15 +80,31 @@ void StoreMemo(int n, size_t length) {
   views::StoreEditedMemo(existed, ref, user);
 }
 
-TEST(CommandKillTest, AKillAtAnyWriteOfAMarkOrMemoCommandLosesNothingCompleted) {
-  // On the RAM disk when there is one: what is tested is the order of the
-  // writes, and the flushes would only make the test slow.
-  if (fs::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
-  store::testing::TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir.path());
-  store::StartStoreEngine(false, 15000, 0);
+// Each test works in a fresh directory of its own (on the RAM disk when there
+// is one: what is tested is the order of the writes, and the flushes would
+// only make the tests slow) with the store engine started.
+class CommandKillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (fs::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+    dir_.emplace();
+    ASSERT_FALSE(dir_->path().empty());
+    previous_ = fs::current_path();
+    fs::current_path(dir_->path());
+    store::StartStoreEngine(false, 15000, 0);
+  }
+  void TearDown() override {
+    store::StopStoreEngine();
+    if (!previous_.empty()) fs::current_path(previous_);
+  }
+  fs::path Dir() const { return fs::path(dir_->path()); }
+
+ private:
+  std::optional<store::testing::TempDir> dir_;
+  fs::path previous_;
+};
+
+TEST_F(CommandKillTest, AKillAtAnyWriteOfAMarkOrMemoCommandLosesNothingCompleted) {
   const store::KeySpec key{3, false};
   ASSERT_TRUE(store::CreateStore("user", 128, 1, &key));
   ASSERT_TRUE(store::OpenDurableStore(records::UserFile, "user"));
@@ -118,7 +134,7 @@ TEST(CommandKillTest, AKillAtAnyWriteOfAMarkOrMemoCommandLosesNothingCompleted) 
   // Reading the state after a command makes no writes; the hook is off then.
   const store::testing::FaultHook snapshot = [&](FileOp op, std::string_view, int64_t) {
     if (op == FileOp::kWrite || op == FileOp::kTruncate || op == FileOp::kCommit) {
-      const fs::path copy = fs::path(dir.path()) / ("kill" + std::to_string(kills.size()));
+      const fs::path copy = Dir() / ("kill" + std::to_string(kills.size()));
       fs::create_directory(copy);
       for (const char* file : {"user.DAT", "user.IX", "user.DIA"}) {
         if (fs::exists(file)) fs::copy_file(file, copy / file);
@@ -158,21 +174,13 @@ TEST(CommandKillTest, AKillAtAnyWriteOfAMarkOrMemoCommandLosesNothingCompleted) 
     fs::remove_all(kill.copy);
   }
   std::printf("%zu commands, %zu kill points\n", commands.size(), kills.size());
-  store::StopStoreEngine();
-  fs::current_path(previous);
 }
 
 // An I/O error at the Nth file call of a mark command (a failing write, a
 // full disk, a short read): the command fails, shows its message where it has
 // one ("Key Not Added" when the new record's entry could not be inserted) and
 // loses nothing of the earlier commands, which a reopened store still holds.
-TEST(CommandKillTest, AFailedFileCallFailsTheCommandAndKeepsEarlierOnes) {
-  if (fs::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
-  store::testing::TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir.path());
-  store::StartStoreEngine(false, 15000, 0);
+TEST_F(CommandKillTest, AFailedFileCallFailsTheCommandAndKeepsEarlierOnes) {
   const store::KeySpec key{3, false};
   int key_not_added = 0;
   int failed_commands = 0;
@@ -224,23 +232,16 @@ TEST(CommandKillTest, AFailedFileCallFailsTheCommandAndKeepsEarlierOnes) {
   EXPECT_GT(failed_commands, 10);
   EXPECT_GT(key_not_added, 0);
   std::printf("%d failed commands, %d showed \"Key Not Added\"\n", failed_commands, key_not_added);
-  store::StopStoreEngine();
-  fs::current_path(previous);
 }
 
 // A result index filled through the attached title store: once the search
 // settles it, the title data file on disk no longer stands marked, so a kill
 // while the result is shown leaves a catalogue that opens; the entries are in
 // "temp".
-TEST(CommandKillTest, ASettledResultIndexLeavesTheTitleStoreOpenable) {
-  store::testing::TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
+TEST_F(CommandKillTest, ASettledResultIndexLeavesTheTitleStoreOpenable) {
   for (const char* file : {"roriroru.DAT", "roriroru.IX"}) {
-    fs::copy_file(fs::path(QORV_CATALOGUE_DIR) / file, fs::path(dir.path()) / file);
+    fs::copy_file(fs::path(QORV_CATALOGUE_DIR) / file, Dir() / file);
   }
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir.path());
-  store::StartStoreEngine(false, 15000, 0);
   search::CreateResultStore();
   search::OpenAttachedTitleStore();
   ASSERT_NE(records::TitleFile, nullptr);
@@ -252,7 +253,7 @@ TEST(CommandKillTest, ASettledResultIndexLeavesTheTitleStoreOpenable) {
   search::SettleAttachedTitleStore();
   EXPECT_EQ(marker(), 0);
   // What a kill now leaves: both stores open, the result holds its entries.
-  const fs::path copy = fs::path(dir.path()) / "killed";
+  const fs::path copy = Dir() / "killed";
   fs::create_directory(copy);
   for (const char* file : {"roriroru.DAT", "roriroru.IX", "temp.DAT", "temp.IX"}) fs::copy_file(file, copy / file);
   store::StoreHandle titles = nullptr;
@@ -261,8 +262,6 @@ TEST(CommandKillTest, ASettledResultIndexLeavesTheTitleStoreOpenable) {
   ASSERT_TRUE(store::OpenStore(result, (copy / "temp").string())) << store::Status().code;
   EXPECT_EQ(store::EntryCount(result, search::kShownIndex), 40);
   store::CloseEveryStore();
-  store::StopStoreEngine();
-  fs::current_path(previous);
 }
 
 }  // namespace
