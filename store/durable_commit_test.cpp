@@ -183,6 +183,18 @@ class DurableCommitTest : public ::testing::Test {
     return true;
   }
 
+  // Applies the commands in turn, `running` naming the one in progress (the
+  // fault hook reads it); after[i + 1] gets the contents once i + 1 are done.
+  void ApplyAll(StoreHandle store, const std::vector<Command>& commands, std::vector<Contents>& after,
+                size_t& running) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+      running = i;
+      ASSERT_TRUE(Apply(store, commands[i])) << i << ": " << Status().code;
+      after[i + 1] = after[i];
+      Perform(commands[i], after[i + 1]);
+    }
+  }
+
   fs::path dir_;
   fs::path old_dir_;
 };
@@ -206,12 +218,7 @@ TEST_F(DurableCommitTest, AKillAtAnyWriteLosesNoCompletedCommand) {
 
   StoreHandle store = nullptr;
   ASSERT_TRUE(OpenDurableStore(store, "user")) << Status().code;
-  for (size_t i = 0; i < commands.size(); ++i) {
-    running = i;
-    ASSERT_TRUE(Apply(store, commands[i])) << i << ": " << Status().code;
-    after[i + 1] = after[i];
-    Perform(commands[i], after[i + 1]);
-  }
+  ASSERT_NO_FATAL_FAILURE(ApplyAll(store, commands, after, running));
   testing::SetFaultHook(nullptr);
   // Between commands the data header on disk has the marker clear.
   EXPECT_EQ(Bytes("user.DAT")[20], 0);
@@ -267,12 +274,7 @@ TEST_F(DurableCommitTest, APowerLossLosesNoCompletedCommand) {
     if (op == FileOp::kCommit) states->second.erase(states->second.begin(), states->second.end() - 1);
     return Fault::kNone;
   });
-  for (size_t i = 0; i < commands.size(); ++i) {
-    running = i;
-    ASSERT_TRUE(Apply(store, commands[i])) << i << ": " << Status().code;
-    after[i + 1] = after[i];
-    Perform(commands[i], after[i + 1]);
-  }
+  ASSERT_NO_FATAL_FAILURE(ApplyAll(store, commands, after, running));
   testing::SetFaultHook(nullptr);
   ASSERT_TRUE(CloseStore(store));
   ASSERT_GT(losses.size(), commands.size() * 4);
